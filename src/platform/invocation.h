@@ -1,0 +1,45 @@
+#pragma once
+// One command call from a page, answered exactly once.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace quillo::platform {
+
+class Responder {
+ public:
+  using Send = std::function<void(bool ok, const nlohmann::json& value)>;
+
+  explicit Responder(Send send) : state_(std::make_shared<State>(std::move(send))) {}
+
+  void resolve(const nlohmann::json& value) const { state_->answer(true, value); }
+  void reject(const nlohmann::json& error) const { state_->answer(false, error); }
+  bool answered() const { return state_->answered.load(); }
+
+ private:
+  struct State {
+    explicit State(Send s) : send(std::move(s)) {}
+    // A call whose every copy was dropped unanswered still settles the page's promise.
+    ~State() { answer(false, "command dropped without an answer"); }
+    void answer(bool ok, const nlohmann::json& value) {
+      if (answered.exchange(true)) return;
+      if (send) send(ok, value);
+    }
+    Send send;
+    std::atomic<bool> answered{false};
+  };
+  std::shared_ptr<State> state_;
+};
+
+struct Invocation {
+  std::string window_label;
+  std::string command;
+  std::string args_json;  // the one argument object as the page sent it
+  Responder responder;
+};
+
+}  // namespace quillo::platform

@@ -1,0 +1,33 @@
+#pragma once
+// What the desktop framework needs to create one window with its web view.
+#include <optional>
+#include <string>
+
+namespace quillo::platform {
+
+struct Size {
+  double width = 0;
+  double height = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct WindowSpec {
+  std::string label;
+  std::string page;  // path on the application's own origin, e.g. "index.html"
+  std::string title;
+  Size size;
+  std::optional<Size> min_size;
+  bool center = false;
+  bool visible = false;
+  bool focus = false;
+  bool resizable = true;
+  bool transparent = false;
+  bool decorations = true;
+  bool always_on_top = false;
+  bool skip_taskbar = false;
+  bool shadow = true;
+  bool accept_first_mouse = false;
+  bool background_throttling = true;
+};
+
+}  // namespace quillo::platform
