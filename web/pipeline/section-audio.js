@@ -1,0 +1,68 @@
+const headerSize = 44;
+const sectionRate = 24000;
+const bytesPerSecond = sectionRate * 2;
+
+/** Writes the 44-byte header of a mono 16-bit PCM WAV holding `dataSize` bytes of samples. */
+function writeHeader(view, dataSize, rate) {
+  const ascii = (offset, text) => [...text].forEach((char, i) => view.setUint8(offset + i, char.charCodeAt(0)));
+  ascii(0, 'RIFF');
+  view.setUint32(4, 36 + dataSize, true);
+  ascii(8, 'WAVE');
+  ascii(12, 'fmt ');
+  view.setUint32(16, 16, true);
+  view.setUint16(20, 1, true);
+  view.setUint16(22, 1, true);
+  view.setUint32(24, rate, true);
+  view.setUint32(28, rate * 2, true);
+  view.setUint16(32, 2, true);
+  view.setUint16(34, 16, true);
+  ascii(36, 'data');
+  view.setUint32(40, dataSize, true);
+}
+
+/**
+ * Encodes mono float samples as a section WAV (16-bit PCM). Samples are
+ * clamped to −1…1 and scaled asymmetrically, so that both ends of the range
+ * are reached; NaN becomes silence.
+ * @param {ArrayLike<number>} samples nominally in −1…1
+ * @param {number} [rate] the sample rate written into the header
+ * @returns {Blob} an "audio/wav" Blob of 44 + 2 × samples.length bytes
+ */
+export function encodeWav(samples, rate = sectionRate) {
+  const count = samples.length;
+  const view = new DataView(new ArrayBuffer(headerSize + 2 * count));
+  writeHeader(view, 2 * count, rate);
+  for (let i = 0; i < count; i++) {
+    const sample = samples[i];
+    const clamped = Number.isNaN(sample) ? 0 : Math.max(-1, Math.min(1, sample));
+    // DataView truncates toward zero when it converts to a 16-bit integer.
+    view.setInt16(headerSize + 2 * i, clamped < 0 ? clamped * 32768 : clamped * 32767, true);
+  }
+  return new Blob([view.buffer], { type: 'audio/wav' });
+}
+
+/**
+ * Joins section WAVs into one WAV that plays them in order. Only a new
+ * header is written; the samples are slices of the given Blobs, so nothing
+ * is decoded or copied here, and re-joining on every player load stays cheap.
+ * The inputs' headers are not read: they must be section WAVs at 24,000 Hz.
+ * @param {Blob[]} wavs
+ * @returns {Promise<Blob>} an "audio/wav" Blob
+ */
+export async function joinWavs(wavs) {
+  let dataSize = 0;
+  for (const wav of wavs) dataSize += wav.size - headerSize;
+  const view = new DataView(new ArrayBuffer(headerSize));
+  writeHeader(view, dataSize, sectionRate);
+  return new Blob([view.buffer, ...wavs.map((wav) => wav.slice(headerSize))], { type: 'audio/wav' });
+}
+
+/**
+ * The playing time of a section WAV, from its size alone. The player, the
+ * summaries and the reader all use this, so their times agree.
+ * @param {{size: number}} wav a section WAV (any Blob-like with a byte size)
+ * @returns {number} seconds
+ */
+export function wavDuration(wav) {
+  return (wav.size - headerSize) / bytesPerSecond;
+}

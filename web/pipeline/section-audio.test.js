@@ -1,0 +1,82 @@
+import { describe, expect, it } from 'vitest';
+import { encodeWav, joinWavs, wavDuration } from './section-audio.js';
+
+async function readWav(blob) {
+  const view = new DataView(await blob.arrayBuffer());
+  const ascii = (offset) => String.fromCharCode(...new Uint8Array(view.buffer, offset, 4));
+  const samples = [];
+  for (let offset = 44; offset < view.byteLength; offset += 2) samples.push(view.getInt16(offset, true));
+  return {
+    size: blob.size,
+    type: blob.type,
+    header: [
+      ascii(0), view.getUint32(4, true), ascii(8), ascii(12), view.getUint32(16, true),
+      view.getUint16(20, true), view.getUint16(22, true), view.getUint32(24, true), view.getUint32(28, true),
+      view.getUint16(32, true), view.getUint16(34, true), ascii(36), view.getUint32(40, true),
+    ],
+    samples,
+  };
+}
+
+const sectionHeader = (dataSize, rate = 24000) =>
+  ['RIFF', 36 + dataSize, 'WAVE', 'fmt ', 16, 1, 1, rate, rate * 2, 2, 16, 'data', dataSize];
+
+describe('encodeWav', () => {
+  it.each([
+    [0, 44],
+    [1, 46],
+    [24000, 48044],
+  ])('writes the 44-byte header for %i samples', async (count, size) => {
+    const wav = await readWav(encodeWav(new Float32Array(count)));
+    expect(wav.size).toBe(size);
+    expect(wav.type).toBe('audio/wav');
+    expect(wav.header).toEqual(sectionHeader(2 * count));
+  });
+
+  it('writes the given rate into the sample rate and byte rate only', async () => {
+    expect((await readWav(encodeWav([0, 0], 16000))).header).toEqual(sectionHeader(4, 16000));
+  });
+
+  it('clamps, scales each sign to its end of the range and truncates toward zero', async () => {
+    const cases = [
+      [1.5, 32767], [-2, -32768], [NaN, 0], [0.5, 16383], [-0.5, -16384], [0.25, 8191], [-0.25, -8192],
+      [1, 32767], [-1, -32768], [Infinity, 32767], [-Infinity, -32768], [0, 0], [-0, 0],
+      [1 / 32767, 1], [0.99 / 32767, 0], [-1 / 32768, -1], [-0.99 / 32768, 0], [0.7, 22936], [-0.7, -22937],
+    ];
+    const { samples } = await readWav(encodeWav(cases.map(([sample]) => sample)));
+    expect(samples).toEqual(cases.map(([, value]) => value));
+  });
+
+  it('takes 32-bit float samples as the voices deliver them', async () => {
+    const { samples } = await readWav(encodeWav(new Float32Array([0.5, -0.5, 1.5, NaN])));
+    expect(samples).toEqual([16383, -16384, 32767, 0]);
+  });
+});
+
+describe('joinWavs', () => {
+  it('yields an empty WAV for no sections', async () => {
+    const wav = await readWav(await joinWavs([]));
+    expect([wav.size, wav.type, wav.header]).toEqual([44, 'audio/wav', sectionHeader(0)]);
+  });
+
+  it('writes a header for the summed data and appends the samples in order', async () => {
+    const first = Array.from({ length: 24000 }, (_, i) => (i % 200) / 200);
+    const second = Array.from({ length: 12000 }, (_, i) => -(i % 100) / 100);
+    const expected = [...(await readWav(encodeWav(first))).samples, ...(await readWav(encodeWav(second))).samples];
+    // The second input's header says 16,000 Hz: inputs' headers are not read.
+    const wav = await readWav(await joinWavs([encodeWav(first), encodeWav(second, 16000)]));
+    expect(wav.size).toBe(72044);
+    expect(wav.header).toEqual(sectionHeader(72000));
+    expect(wav.samples).toEqual(expected);
+  });
+});
+
+describe('wavDuration', () => {
+  it.each([
+    [0, 0],
+    [24000, 1],
+    [36000, 1.5],
+  ])('of %i samples is %d s', (count, seconds) => {
+    expect(wavDuration(encodeWav(new Float32Array(count)))).toBe(seconds);
+  });
+});
