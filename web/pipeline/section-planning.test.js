@@ -18,8 +18,12 @@ function wordsOf(text) {
   const words = [];
   let word = '';
   for (const char of text) {
-    if (!isWhiteSpace(char)) word += char;
-    else if (word) [words.push(word), (word = '')];
+    if (!isWhiteSpace(char)) {
+      word += char;
+    } else if (word) {
+      words.push(word);
+      word = '';
+    }
   }
   if (word) words.push(word);
   return words;
