@@ -1,5 +1,6 @@
 #pragma once
 // The process's own services: standard error and ending the process.
+#include <string>
 #include <string_view>
 
 namespace quillo::platform {
@@ -11,6 +12,8 @@ class Process {
   virtual void print_to_stderr(std::string_view line) = 0;
   // Ends the process with `code`. The fake records the code and returns, so callers return right after.
   virtual void exit_process(int code) = 0;
+  // The absolute path of the running executable.
+  virtual std::string executable_path() = 0;
 };
 
 }  // namespace quillo::platform

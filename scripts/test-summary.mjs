@@ -1,0 +1,31 @@
+// Adds up what the three test runners reported into one closing line.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const dir = process.argv[2];
+const read = (name) => {
+  try {
+    return readFileSync(join(dir, name), 'utf8');
+  } catch {
+    return '';
+  }
+};
+
+let passed = 0;
+let failed = 0;
+
+const native = read('native.log').match(/(\d+)% tests passed, (\d+) tests failed out of (\d+)/);
+if (native) {
+  failed += Number(native[2]);
+  passed += Number(native[3]) - Number(native[2]);
+}
+const pages = read('pages.log').match(/Tests\s+(?:(\d+) failed \| )?(\d+) passed/);
+if (pages) {
+  failed += Number(pages[1] ?? 0);
+  passed += Number(pages[2]);
+}
+const e2e = read('e2e.log');
+passed += Number(e2e.match(/^# pass (\d+)/m)?.[1] ?? 0);
+failed += Number(e2e.match(/^# fail (\d+)/m)?.[1] ?? 0);
+
+console.log(`${passed} passed, ${failed} failed`);

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs a command inside a private X server and D-Bus session with an unlocked secret service,
+# so tests never touch the user's own desktop or keyring.
+set -euo pipefail
+
+display_number=$((90 + RANDOM % 400))
+while [ -e "/tmp/.X11-unix/X${display_number}" ] || [ -e "/tmp/.X${display_number}-lock" ]; do
+  display_number=$((display_number + 1))
+done
+Xvfb ":${display_number}" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -e "/tmp/.X11-unix/X${display_number}" ] && break
+  sleep 0.05
+done
+export DISPLAY=":${display_number}"
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+dbus-run-session -- bash -c '
+  printf "quillo-test-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  exec "$@"
+' with-desktop "$@"

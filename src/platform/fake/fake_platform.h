@@ -1,0 +1,130 @@
+#pragma once
+// In-memory platform for native tests: records what the product asks of the machine and lets
+// the test decide every answer.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace quillo::platform::fake {
+
+class FakeProcess : public Process {
+ public:
+  void print_to_stderr(std::string_view line) override { stderr_lines.emplace_back(line); }
+  void exit_process(int code) override {
+    if (!exit_code) exit_code = code;
+  }
+  std::string executable_path() override { return executable; }
+  std::vector<std::string> stderr_lines;
+  std::optional<int> exit_code;
+  std::string executable = "/opt/quillo/bin/quillo";
+};
+
+class FakeThreads : public Threads {
+ public:
+  Result<std::unique_ptr<JoinHandle>> spawn_thread(const std::string& name, std::size_t stack_size,
+                                                   std::function<void()> body) override;
+  struct Spawned {
+    std::string name;
+    std::size_t stack_size;
+  };
+  std::vector<Spawned> spawned;
+  std::optional<std::string> refuse_spawn;  // the system error to report instead of starting
+  std::optional<std::string> refuse_join;
+};
+
+class FakeWindow : public Window {
+ public:
+  explicit FakeWindow(WindowSpec spec) : spec_(std::move(spec)), visible_(spec_.visible) {}
+  const std::string& label() const override { return spec_.label; }
+  void show() override { visible_ = true; }
+  void hide() override { visible_ = false; }
+  void set_focus() override { focused_ = true; }
+  bool is_visible() const override { return visible_; }
+  bool is_focused() const override { return focused_; }
+  const WindowSpec& spec() const { return spec_; }
+  void set_focused(bool focused) { focused_ = focused; }
+
+ private:
+  WindowSpec spec_;
+  bool visible_;
+  bool focused_ = false;
+};
+
+struct EmittedEvent {
+  std::string target;  // a window label, or "*" for every page
+  std::string event;
+  Json payload;
+};
+
+class FakeApp;
+
+class FakeDesktop : public Desktop {
+ public:
+  std::unique_ptr<AppBuilder> create_builder() override;
+
+  // What the builder saw, in order.
+  std::vector<std::string> plugin_order;
+  std::vector<std::string> handler_order;
+  std::optional<std::string> refuse_build;  // the error that build reports
+  int loop_exit_code = 0;
+  // Runs inside the fake loop after setup, with the app, before `run` returns.
+  std::function<void(FakeApp&)> while_running;
+
+  // The apps built so far; they outlive `run` so tests can look at them afterwards.
+  std::vector<std::unique_ptr<FakeApp>> apps;
+  FakeApp* last_app = nullptr;
+};
+
+class FakeApp : public App, public AppHandle {
+ public:
+  FakeApp(FakeDesktop& desktop, FrameworkConfig config, std::vector<Plugin> plugins, CommandHandler commands,
+          SetupHandler setup, WindowEventHandler window_events);
+
+  // App
+  AppHandle& handle() override { return *this; }
+  int run(RunEventHandler on_run_event) override;
+
+  // AppHandle
+  void post_to_main_thread(std::function<void()> task) override { task(); }
+  bool on_main_thread() const override { return true; }
+  void emit_all(const std::string& event, const Json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  Window* window(const std::string& label) override;
+  void exit(int code) override { exit_requests.push_back(code); }
+  void restart() override { ++restarts; }
+
+  // Test helpers.
+  FakeWindow* fake_window(const std::string& label);
+  const FrameworkConfig& config() const { return config_; }
+  const std::vector<Plugin>& plugins() const { return plugins_; }
+  // Calls the command handler as a page of `label` would and returns the answer, if any came.
+  struct Answer {
+    bool ok;
+    Json value;
+  };
+  std::optional<Answer> invoke(const std::string& label, const std::string& command, const std::string& args_json);
+  void send_window_event(const std::string& label, WindowEvent& event);
+  void send_run_event(const RunEvent& event);
+
+  std::vector<EmittedEvent> events;
+  std::vector<int> exit_requests;
+  int restarts = 0;
+  Result<void> setup_result;
+
+ private:
+  FakeDesktop& desktop_;
+  FrameworkConfig config_;
+  std::vector<Plugin> plugins_;
+  CommandHandler commands_;
+  SetupHandler setup_;
+  WindowEventHandler window_events_;
+  RunEventHandler run_events_;
+  std::map<std::string, std::unique_ptr<FakeWindow>> windows_;
+};
+
+}  // namespace quillo::platform::fake

@@ -1,0 +1,153 @@
+#include "qt_app.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+
+#include "data_directory.h"
+
+namespace quillo::platform::qt {
+namespace {
+
+std::vector<std::string> launch_arguments() {
+  std::vector<std::string> args;
+  for (const QString& arg : QCoreApplication::arguments()) args.push_back(arg.toStdString());
+  return args;
+}
+
+}  // namespace
+
+QtApp::QtApp(std::unique_ptr<QApplication> application, FrameworkConfig config, Handlers handlers,
+             Process& process)
+    : application_(std::move(application)),
+      config_(std::move(config)),
+      handlers_(std::move(handlers)),
+      process_(process) {}
+
+QtApp::~QtApp() {
+  windows_.clear();
+  profile_.reset();
+}
+
+Result<void> QtApp::start_plugins(std::vector<Plugin>& plugins) {
+  for (Plugin& plugin : plugins) {
+    if (auto* single = std::get_if<SingleInstancePlugin>(&plugin)) {
+      const QString name = SingleInstance::channel_name(config_.identifier);
+      if (SingleInstance::hand_over_to_running(name, launch_arguments())) {
+        process_.exit_process(0);
+        return Error{"handed over to the running instance"};
+      }
+      auto handler = single->on_second_instance;
+      const bool listening = single_instance_.listen(name, [this, handler](const auto& args, const auto& cwd) {
+        if (handler) handler(*this, args, cwd);
+      });
+      if (!listening) return Error{"cannot open the single-instance channel " + name.toStdString()};
+    } else if (auto* global = std::get_if<GlobalShortcutPlugin>(&plugin)) {
+      shortcut_ = std::make_unique<X11Shortcut>();
+      for (const Shortcut& shortcut : global->shortcuts) {
+        auto handler = global->handler;
+        Result<void> grabbed = shortcut_->grab(shortcut, [this, handler](const Shortcut& s, const ShortcutEvent& e) {
+          if (handler) handler(*this, s, e);
+        });
+        if (!grabbed) return grabbed;
+      }
+    }
+    // The panel, dialog and updater facilities need no start-up work of their own.
+  }
+  return {};
+}
+
+void QtApp::create_windows() {
+  const QString storage = QString::fromStdString(application_data_directory(config_.identifier)) + "/webengine";
+  profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("quillo"));
+  profile_->setPersistentStoragePath(storage);
+  profile_->setCachePath(storage + "/cache");
+  profile_->installUrlSchemeHandler(kOwnScheme, new AssetSchemeHandler(config_.answer_asset, profile_.get()));
+  for (const WindowSpec& spec : config_.windows) {
+    auto commands = [this](Invocation invocation) {
+      if (handlers_.commands) {
+        handlers_.commands(*this, std::move(invocation));
+      } else {
+        invocation.responder.reject("Command " + invocation.command + " not found");
+      }
+    };
+    auto events = [this](const std::string& label, WindowEvent& event) {
+      if (handlers_.window_events) handlers_.window_events(*this, label, event);
+    };
+    auto window = std::make_unique<WebWindow>(spec, profile_.get(), commands, events);
+    window->load_page();
+    if (spec.visible) window->show();
+    window_order_.push_back(spec.label);
+    windows_[spec.label] = std::move(window);
+  }
+}
+
+void QtApp::run_setup() {
+  if (!handlers_.setup) return;
+  Result<void> result = handlers_.setup(*this);
+  if (!result) {
+    process_.print_to_stderr("Failed to setup app: " + result.error());
+    process_.exit_process(1);
+  }
+}
+
+int QtApp::run(RunEventHandler on_run_event) {
+  run_events_ = std::move(on_run_event);
+  create_windows();
+  QTimer::singleShot(0, application_.get(), [this] {
+    run_setup();
+    if (run_events_) run_events_(*this, RunEvent{RunEventKind::Ready});
+  });
+  const int code = QApplication::exec();
+  if (run_events_) run_events_(*this, RunEvent{RunEventKind::Exit, false, code});
+  return code;
+}
+
+void QtApp::post_to_main_thread(std::function<void()> task) {
+  if (on_main_thread()) {
+    task();
+    return;
+  }
+  QMetaObject::invokeMethod(application_.get(), std::move(task), Qt::QueuedConnection);
+}
+
+bool QtApp::on_main_thread() const { return QThread::currentThread() == application_->thread(); }
+
+void QtApp::emit_all(const std::string& event, const Json& payload) {
+  const std::string text = payload.dump();
+  post_to_main_thread([this, event, text] {
+    for (const std::string& label : window_order_) {
+      windows_[label]->bridge().send_event(QString::fromStdString(event), QString::fromStdString(text));
+    }
+  });
+}
+
+void QtApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
+  const std::string text = payload.dump();
+  post_to_main_thread([this, label, event, text] {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    it->second->bridge().send_event(QString::fromStdString(event), QString::fromStdString(text));
+  });
+}
+
+Window* QtApp::window(const std::string& label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void QtApp::exit(int code) {
+  post_to_main_thread([code] { QCoreApplication::exit(code); });
+}
+
+void QtApp::restart() {
+  post_to_main_thread([this] {
+    // The new process must not find this one still listening, or it would hand over and end.
+    single_instance_ = SingleInstance();
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    QCoreApplication::exit(0);
+  });
+}
+
+}  // namespace quillo::platform::qt

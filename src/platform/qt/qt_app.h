@@ -1,0 +1,58 @@
+#pragma once
+#include <QApplication>
+#include <QWebEngineProfile>
+#include <map>
+#include <memory>
+
+#include "app.h"
+#include "asset_scheme.h"
+#include "process.h"
+#include "single_instance.h"
+#include "web_window.h"
+#include "x11_shortcut.h"
+
+namespace quillo::platform::qt {
+
+class QtApp : public App, public AppHandle {
+ public:
+  struct Handlers {
+    CommandHandler commands;
+    SetupHandler setup;
+    WindowEventHandler window_events;
+  };
+
+  QtApp(std::unique_ptr<QApplication> application, FrameworkConfig config, Handlers handlers, Process& process);
+  ~QtApp() override;
+
+  Result<void> start_plugins(std::vector<Plugin>& plugins);
+
+  // App
+  AppHandle& handle() override { return *this; }
+  int run(RunEventHandler on_run_event) override;
+
+  // AppHandle
+  void post_to_main_thread(std::function<void()> task) override;
+  bool on_main_thread() const override;
+  void emit_all(const std::string& event, const Json& payload) override;
+  void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  Window* window(const std::string& label) override;
+  void exit(int code) override;
+  void restart() override;
+
+ private:
+  void create_windows();
+  void run_setup();
+
+  std::unique_ptr<QApplication> application_;
+  FrameworkConfig config_;
+  Handlers handlers_;
+  Process& process_;
+  RunEventHandler run_events_;
+  std::unique_ptr<QWebEngineProfile> profile_;
+  std::map<std::string, std::unique_ptr<WebWindow>> windows_;
+  std::vector<std::string> window_order_;
+  SingleInstance single_instance_;
+  std::unique_ptr<X11Shortcut> shortcut_;
+};
+
+}  // namespace quillo::platform::qt

@@ -1,0 +1,34 @@
+#pragma once
+// The real desktop framework: Qt Widgets windows with Qt WebEngine views on X11.
+#include <memory>
+
+#include "platform.h"
+#include "posix_threads.h"
+#include "qt_process.h"
+
+namespace quillo::platform::qt {
+
+class QtDesktop : public Desktop {
+ public:
+  QtDesktop(int& argc, char** argv, Process& process) : argc_(argc), argv_(argv), process_(process) {}
+  std::unique_ptr<AppBuilder> create_builder() override;
+
+ private:
+  int& argc_;
+  char** argv_;
+  Process& process_;
+};
+
+// Owns the real implementations; `platform()` hands them out as the product sees them.
+class QtPlatform {
+ public:
+  QtPlatform(int& argc, char** argv) : desktop_(argc, argv, process_) {}
+  Platform platform() { return Platform{process_, threads_, desktop_}; }
+
+ private:
+  QtProcess process_;
+  PosixThreads threads_;
+  QtDesktop desktop_;
+};
+
+}  // namespace quillo::platform::qt

@@ -1,0 +1,110 @@
+#include "app_main.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fake_platform.h"
+
+namespace quillo::shell {
+namespace {
+
+using platform::fake::FakeDesktop;
+using platform::fake::FakeProcess;
+using platform::fake::FakeThreads;
+
+struct Machine {
+  FakeProcess process;
+  FakeThreads threads;
+  FakeDesktop desktop;
+  platform::Platform platform() { return {process, threads, desktop}; }
+  void start() {
+    platform::Platform p = platform();
+    app_main(p, {});
+  }
+};
+
+TEST(AppMain, RegistersFacilitiesAndHandlersInOrderThenRunsTheLoop) {
+  Machine m;
+  m.desktop.loop_exit_code = 7;
+  m.start();
+  ASSERT_EQ(m.threads.spawned.size(), 1u);
+  EXPECT_EQ(m.threads.spawned[0].stack_size, 8u * 1024 * 1024);
+  EXPECT_EQ(m.desktop.plugin_order,
+            (std::vector<std::string>{"single-instance", "panel", "dialog", "updater", "global-shortcut"}));
+  EXPECT_EQ(m.desktop.handler_order, (std::vector<std::string>{"commands", "setup", "window-events"}));
+  EXPECT_EQ(m.process.exit_code, 7);
+
+  const auto& plugins = m.desktop.last_app->plugins();
+  const auto& shortcut = std::get<platform::GlobalShortcutPlugin>(plugins[4]);
+  ASSERT_EQ(shortcut.shortcuts.size(), 1u);
+  EXPECT_EQ(shortcut.shortcuts[0], (platform::Shortcut{platform::kOption | platform::kCommand, 'T'}));
+
+  const auto& windows = m.desktop.last_app->config().windows;
+  ASSERT_EQ(windows.size(), 3u);
+  EXPECT_FALSE(m.desktop.last_app->fake_window("main")->is_visible());
+}
+
+TEST(AppMain, ConfigurationFailureEndsWith101BeforeAnythingElse) {
+  setenv("QUILLO_TEST_BREAK_CONFIG", "1", 1);
+  Machine m;
+  m.start();
+  unsetenv("QUILLO_TEST_BREAK_CONFIG");
+  EXPECT_EQ(m.process.exit_code, 101);
+  ASSERT_EQ(m.process.stderr_lines.size(), 1u);
+  EXPECT_NE(m.process.stderr_lines[0].find("generated configuration"), std::string::npos);
+  EXPECT_TRUE(m.desktop.plugin_order.empty());
+}
+
+TEST(AppMain, ThreadAndBuildFailuresAreFatalWithTheirMessages) {
+  {
+    Machine m;
+    m.threads.refuse_spawn = "Resource temporarily unavailable";
+    m.start();
+    ASSERT_EQ(m.process.stderr_lines.size(), 1u);
+    EXPECT_EQ(m.process.stderr_lines[0], "unable to create thread with 8MiB stack: Resource temporarily unavailable");
+    EXPECT_TRUE(m.desktop.plugin_order.empty());
+  }
+  {
+    Machine m;
+    m.threads.refuse_join = "Invalid argument";
+    m.start();
+    EXPECT_EQ(m.process.stderr_lines, (std::vector<std::string>{"Invalid argument"}));
+    EXPECT_NE(m.process.exit_code, 0);
+  }
+  {
+    Machine m;
+    m.desktop.refuse_build = "the X server refused the global shortcut";
+    m.start();
+    EXPECT_EQ(m.process.stderr_lines,
+              (std::vector<std::string>{"error while building Quillo: the X server refused the global shortcut"}));
+    EXPECT_NE(m.process.exit_code, 0);
+    EXPECT_EQ(m.desktop.last_app, nullptr);
+  }
+}
+
+TEST(AppMain, ClosingTheLibraryWindowOnlyHidesIt) {
+  Machine m;
+  m.desktop.while_running = [](platform::fake::FakeApp& app) {
+    app.fake_window("main")->show();
+    platform::WindowEvent close{platform::WindowEventKind::CloseRequested};
+    app.send_window_event("main", close);
+    EXPECT_TRUE(close.prevent_close);
+    EXPECT_FALSE(app.fake_window("main")->is_visible());
+  };
+  m.start();
+}
+
+TEST(AppMain, UnknownCommandsAreRefusedByName) {
+  Machine m;
+  m.desktop.while_running = [](platform::fake::FakeApp& app) {
+    auto answer = app.invoke("pill", "hide_window", "{}");
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->value, "Command hide_window not found");
+  };
+  m.start();
+}
+
+}  // namespace
+}  // namespace quillo::shell

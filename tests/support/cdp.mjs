@@ -1,0 +1,79 @@
+// A minimal DevTools-protocol client for the application's own web views. Qt WebEngine's
+// remote-debugging endpoint serves pages but not browser contexts, so Playwright's CDP
+// connection is refused there; page-level Runtime.evaluate is all the tests need.
+
+/**
+ * Lists the debuggable pages of a running application.
+ * @param {number} port remote-debugging port (QTWEBENGINE_REMOTE_DEBUGGING)
+ * @returns {Promise<Array<{url: string, title: string, webSocketDebuggerUrl: string}>>}
+ */
+export async function listPages(port) {
+  const response = await fetch(`http://127.0.0.1:${port}/json`);
+  const targets = await response.json();
+  return targets.filter((target) => target.type === 'page');
+}
+
+/** Waits until every one of `urls` is listed as a page. */
+export async function waitForPages(port, urls, timeoutMs = 15000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    try {
+      const pages = await listPages(port);
+      if (urls.every((url) => pages.some((page) => page.url === url))) return pages;
+    } catch {
+      // The endpoint is not up yet.
+    }
+    if (Date.now() > deadline) throw new Error(`pages not loaded in ${timeoutMs} ms: ${urls.join(', ')}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+/** One page's DevTools session. */
+export class PageSession {
+  static async open(webSocketDebuggerUrl) {
+    const socket = new WebSocket(webSocketDebuggerUrl);
+    await new Promise((resolve, reject) => {
+      socket.addEventListener('open', resolve, { once: true });
+      socket.addEventListener('error', () => reject(new Error('DevTools connection failed')), { once: true });
+    });
+    return new PageSession(socket);
+  }
+
+  constructor(socket) {
+    this.socket = socket;
+    this.nextId = 1;
+    this.pending = new Map();
+    socket.addEventListener('message', (message) => {
+      const data = JSON.parse(message.data);
+      const call = this.pending.get(data.id);
+      if (!call) return;
+      this.pending.delete(data.id);
+      if (data.error) call.reject(new Error(data.error.message));
+      else call.resolve(data.result);
+    });
+  }
+
+  send(method, params = {}) {
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject });
+      this.socket.send(JSON.stringify({ id, method, params }));
+    });
+  }
+
+  /**
+   * Evaluates an expression (awaiting a promise) in the page and returns its JSON value.
+   * @param {string} expression
+   */
+  async evaluate(expression) {
+    const result = await this.send('Runtime.evaluate', { expression, awaitPromise: true, returnByValue: true });
+    if (result.exceptionDetails) {
+      throw new Error(result.exceptionDetails.exception?.description ?? result.exceptionDetails.text);
+    }
+    return result.result.value;
+  }
+
+  close() {
+    this.socket.close();
+  }
+}
