@@ -85,25 +85,30 @@ std::string policy_with_hashes(std::string_view policy, const AssetTable& table,
   return out;
 }
 
-AssetResponse answer_request(const AssetTable& table, std::string_view request_path, std::string_view policy) {
+const AssetEntry* resolve_request(const AssetTable& table, std::string_view request_path) {
   const std::string key = absolute(request_key(request_path));
   const std::array<std::string, 4> candidates{key, key + ".html", key + "/index.html", "/index.html"};
   for (const std::string& candidate : candidates) {
-    const AssetEntry* entry = table.find(candidate);
-    if (entry == nullptr) continue;
-    AssetResponse response;
-    response.found = true;
-    response.path = candidate;
-    response.mime = std::string(content_type_for(candidate));
-    Result<std::string> body = decompress_body(*entry);
-    if (!body) return AssetResponse{false, candidate, {}, {}, "asset " + candidate + " is damaged: " + body.error()};
-    response.body = std::move(body.value());
-    if (response.mime == "text/html") {
-      response.body = with_policy_meta(std::move(response.body), policy_with_hashes(policy, table, candidate));
-    }
-    return response;
+    if (const AssetEntry* entry = table.find(candidate)) return entry;
   }
-  return AssetResponse{false, {}, {}, {}, "asset not found: " + std::string(request_path)};
+  return nullptr;
+}
+
+AssetResponse answer_request(const AssetTable& table, std::string_view request_path, std::string_view policy) {
+  const AssetEntry* entry = resolve_request(table, request_path);
+  if (entry == nullptr) return AssetResponse{false, {}, {}, {}, "asset not found: " + std::string(request_path)};
+  const std::string path(entry->path);
+  AssetResponse response;
+  response.found = true;
+  response.path = path;
+  response.mime = std::string(content_type_for(path));
+  Result<std::string> body = decompress_body(*entry);
+  if (!body) return AssetResponse{false, path, {}, {}, "asset " + path + " is damaged: " + body.error()};
+  response.body = std::move(body.value());
+  if (response.mime == "text/html") {
+    response.body = with_policy_meta(std::move(response.body), policy_with_hashes(policy, table, path));
+  }
+  return response;
 }
 
 }  // namespace quillo::config

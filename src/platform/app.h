@@ -86,7 +86,7 @@ using Plugin = std::variant<SingleInstancePlugin, PanelPlugin, DialogPlugin, Upd
 struct AssetReply {
   bool found = false;
   std::string mime;
-  std::string body;     // decompressed
+  std::shared_ptr<const std::string> body;  // decompressed; shared so large bodies are never copied
   std::string message;  // when not found
 };
 using AssetAnswer = std::function<AssetReply(std::string_view path)>;

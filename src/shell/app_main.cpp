@@ -5,7 +5,7 @@
 
 #include "app_context.h"
 #include "app_handlers.h"
-#include "asset_response.h"
+#include "asset_server.h"
 #include "install_location.h"
 
 namespace quillo::shell {
@@ -40,12 +40,11 @@ platform::FrameworkConfig framework_config(const config::AppContext& context) {
   framework.identifier = context.identity.identifier;
   framework.windows = context.windows;
   framework.plugin_config = context.plugins;
-  const config::AssetTable assets = context.assets;
-  const std::string policy = context.content_security_policy;
-  framework.answer_asset = [assets, policy](std::string_view path) {
-    config::AssetResponse response = config::answer_request(assets, path, policy);
-    return platform::AssetReply{response.found, std::move(response.mime), std::move(response.body),
-                                std::move(response.message)};
+  auto server = std::make_shared<config::AssetServer>(context.assets, context.content_security_policy);
+  framework.answer_asset = [server](std::string_view path) {
+    config::ServedAsset served = server->answer(path);
+    return platform::AssetReply{served.found, std::move(served.mime), std::move(served.body),
+                                std::move(served.message)};
   };
   return framework;
 }

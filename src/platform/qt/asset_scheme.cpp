@@ -1,7 +1,9 @@
 #include "asset_scheme.h"
 
-#include <QBuffer>
+#include <QIODevice>
 #include <QPointer>
+#include <cstring>
+#include <memory>
 #include <QThreadPool>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
@@ -10,6 +12,33 @@
 #include "host_bridge.h"
 
 namespace quillo::platform::qt {
+namespace {
+
+// Serves a body that the asset server may share with other responses, without copying it.
+class SharedBodyDevice : public QIODevice {
+ public:
+  SharedBodyDevice(std::shared_ptr<const std::string> body, QObject* parent)
+      : QIODevice(parent), body_(std::move(body)) {
+    open(QIODevice::ReadOnly);
+  }
+  qint64 size() const override { return static_cast<qint64>(body_->size()); }
+  bool isSequential() const override { return false; }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    const qint64 left = size() - pos();
+    const qint64 count = std::min(max, left);
+    if (count <= 0) return left == 0 ? -1 : 0;
+    std::memcpy(data, body_->data() + pos(), static_cast<std::size_t>(count));
+    return count;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  std::shared_ptr<const std::string> body_;
+};
+
+}  // namespace
 
 void register_own_scheme() {
   QWebEngineUrlScheme scheme(kOwnScheme);
@@ -44,10 +73,7 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
             guarded->fail(QWebEngineUrlRequestJob::UrlNotFound);
             return;
           }
-          auto* buffer = new QBuffer(guarded);
-          buffer->setData(QByteArray::fromStdString(reply->body));
-          buffer->open(QIODevice::ReadOnly);
-          guarded->reply(QByteArray::fromStdString(reply->mime), buffer);
+          guarded->reply(QByteArray::fromStdString(reply->mime), new SharedBodyDevice(reply->body, guarded));
         },
         Qt::QueuedConnection);
   });

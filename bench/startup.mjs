@@ -1,0 +1,66 @@
+// Start-up and asset-serving figures of the real application.
+// Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/startup.mjs
+import { readFileSync, statSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+
+import { executable, launchApp } from '../tests/support/app.mjs';
+import { PageSession, waitForPages } from '../tests/support/cdp.mjs';
+
+const runs = Number(process.env.RUNS ?? 5);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+async function coldStart() {
+  const startedAt = Date.now();
+  const app = launchApp();
+  try {
+    const pages = await waitForPages(app.port, ['quillo://localhost/index.html'], 30000);
+    const pill = await PageSession.open(pages.find((p) => p.url === 'quillo://localhost/index.html').webSocketDebuggerUrl);
+    // The target is listed from its first commit on; wait for the page's own load to finish.
+    let loadedAt = 0;
+    while (!loadedAt) {
+      loadedAt = await pill.evaluate(`(() => {
+        const nav = performance.getEntriesByType('navigation')[0];
+        return location.protocol === 'quillo:' && nav && nav.loadEventEnd > 0 ? performance.timeOrigin + nav.loadEventEnd : 0;
+      })()`);
+      if (!loadedAt) await new Promise((r) => setTimeout(r, 20));
+    }
+    const wasm = [];
+    for (let i = 0; i < 10; i += 1) {
+      wasm.push(
+        await pill.evaluate(`new Promise((resolve) => {
+          const started = performance.now();
+          const xhr = new XMLHttpRequest();
+          xhr.open('GET', '/runtime/ort-wasm-simd-threaded.jsep.wasm?' + Math.random());
+          xhr.responseType = 'arraybuffer';
+          xhr.onload = () => resolve(performance.now() - started);
+          xhr.send();
+        })`),
+      );
+    }
+    pill.close();
+    return { start: loadedAt - startedAt, wasm: median(wasm) };
+  } finally {
+    await app.stop();
+  }
+}
+
+const starts = [];
+const wasmTimes = [];
+for (let i = 0; i < runs; i += 1) {
+  const { start, wasm } = await coldStart();
+  starts.push(start);
+  wasmTimes.push(wasm);
+}
+
+const manifest = JSON.parse(
+  readFileSync(resolve(executable, '..', 'web/embedded/embedded_assets.json'), 'utf8'),
+);
+const contentBytes = manifest.reduce((sum, asset) => sum + asset.size, 0);
+const executableBytes = statSync(executable).size;
+const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
+
+console.log(`cold start to pill page loaded: median ${median(starts).toFixed(0)} ms over ${runs} runs ` +
+  `(min ${Math.min(...starts).toFixed(0)}, max ${Math.max(...starts).toFixed(0)}); target 1500 ms`);
+console.log(`runtime .wasm answered (decompress + deliver): median ${median(wasmTimes).toFixed(1)} ms; target 60 ms`);
+console.log(`executable ${mb(executableBytes)} holds ${manifest.length} asset paths of ${mb(contentBytes)} uncompressed ` +
+  `(${(executableBytes / contentBytes * 100).toFixed(0)} %)`);
