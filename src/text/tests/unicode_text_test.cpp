@@ -1,0 +1,44 @@
+#include "unicode_text.h"
+
+#include <gtest/gtest.h>
+
+namespace quillo::text {
+namespace {
+
+TEST(TrimWhiteSpace, RemovesEveryWhiteSpaceCharacterAtBothEnds) {
+  // Each White_Space character, as UTF-8, on both sides of a word.
+  const char* spaces[] = {"\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00A0", "\u1680", "\u2000", "\u2005",
+                          "\u200A", "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+  for (const char* space : spaces) {
+    const std::string padded = std::string(space) + space + "key 1" + space;
+    EXPECT_EQ(trim_white_space(padded), "key 1") << padded;
+  }
+}
+
+TEST(TrimWhiteSpace, KeepsWhatIsNotWhiteSpace) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {" \t\n ", ""},
+      {"\u200Bword\u200B", "\u200Bword\u200B"},  // zero-width space is not White_Space
+      {"\uFEFFword", "\uFEFFword"},
+      {" caf\u00E9 ", "caf\u00E9"},
+      {" \xFF ", "\xFF"},  // invalid bytes stay
+      {"a\u3000b", "a\u3000b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+}
+
+TEST(IsValidUtf8, RefusesMalformedSequences) {
+  EXPECT_TRUE(is_valid_utf8("plain"));
+  EXPECT_TRUE(is_valid_utf8("caf\u00E9 \U0001F600"));
+  for (std::string_view bad : {"\xFF", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82"}) {
+    EXPECT_FALSE(is_valid_utf8(bad));
+  }
+}
+
+}  // namespace
+}  // namespace quillo::text
