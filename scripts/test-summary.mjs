@@ -5,7 +5,8 @@ import { join } from 'node:path';
 const dir = process.argv[2];
 const read = (name) => {
   try {
-    return readFileSync(join(dir, name), 'utf8');
+    // Runners colour their output when they think a terminal reads it.
+    return readFileSync(join(dir, name), 'utf8').replace(/\x1b\[[0-9;]*m/g, '');
   } catch {
     return '';
   }
