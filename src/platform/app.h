@@ -65,7 +65,9 @@ class AppHandle {
 using SecondInstanceHandler =
     std::function<void(AppHandle&, const std::vector<std::string>& args, const std::string& cwd)>;
 using ShortcutHandler = std::function<void(AppHandle&, const Shortcut&, const ShortcutEvent&)>;
-using CommandHandler = std::function<void(AppHandle&, Invocation)>;
+// Answers false for a name it does not know; the framework then rejects the call with
+// "Command NAME not found".
+using CommandHandler = std::function<bool(AppHandle&, Invocation)>;
 using SetupHandler = std::function<Result<void>(AppHandle&)>;
 using WindowEventHandler = std::function<void(AppHandle&, const std::string& label, WindowEvent&)>;
 using RunEventHandler = std::function<void(AppHandle&, const RunEvent&)>;

@@ -1,6 +1,7 @@
 #pragma once
 // Everything the product reaches of the machine, handed down from the entry point.
 #include "app.h"
+#include "keychain.h"
 #include "process.h"
 #include "threads.h"
 
@@ -10,6 +11,7 @@ struct Platform {
   Process& process;
   Threads& threads;
   Desktop& desktop;
+  Keychain& keychain;
 };
 
 }  // namespace quillo::platform

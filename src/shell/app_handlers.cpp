@@ -13,10 +13,6 @@ void on_second_instance(platform::AppHandle& app, const std::vector<std::string>
 
 void on_read_shortcut(platform::AppHandle&, const platform::Shortcut&, const platform::ShortcutEvent&) {}
 
-void dispatch_command(platform::AppHandle&, platform::Invocation invocation) {
-  invocation.responder.reject("Command " + invocation.command + " not found");
-}
-
 Result<void> app_setup(platform::AppHandle&) { return {}; }
 
 void handle_window_event(platform::AppHandle& app, const std::string& label, platform::WindowEvent& event) {

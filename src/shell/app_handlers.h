@@ -7,7 +7,6 @@ namespace quillo::shell {
 void on_second_instance(platform::AppHandle& app, const std::vector<std::string>& args, const std::string& cwd);
 void on_read_shortcut(platform::AppHandle& app, const platform::Shortcut& shortcut,
                       const platform::ShortcutEvent& event);
-void dispatch_command(platform::AppHandle& app, platform::Invocation invocation);
 Result<void> app_setup(platform::AppHandle& app);
 void handle_window_event(platform::AppHandle& app, const std::string& label, platform::WindowEvent& event);
 void on_run_event(platform::AppHandle& app, const platform::RunEvent& event);

@@ -5,6 +5,7 @@
 
 #include "app_context.h"
 #include "app_handlers.h"
+#include "commands.h"
 #include "asset_server.h"
 #include "install_location.h"
 
@@ -78,7 +79,10 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
   builder->add_plugin(platform::UpdaterPlugin{});
   builder->add_plugin(platform::GlobalShortcutPlugin{{*shortcut}, on_read_shortcut});
 
-  builder->set_command_handler(dispatch_command);
+  // Lives until the process ends: app_main does not return while the application runs.
+  CommandSurface commands(process, platform.keychain);
+  builder->set_command_handler(
+      [&commands](platform::AppHandle& app, platform::Invocation call) { return commands.dispatch(app, std::move(call)); });
   builder->set_setup(app_setup);
   builder->set_window_event_handler(handle_window_event);
 

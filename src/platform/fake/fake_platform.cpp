@@ -130,7 +130,9 @@ std::optional<FakeApp::Answer> FakeApp::invoke(const std::string& label, const s
   auto answer = std::make_shared<std::optional<Answer>>();
   {
     Responder responder([answer](bool ok, const Json& value) { *answer = Answer{ok, value}; });
-    if (commands_) commands_(*this, Invocation{label, command, args_json, responder});
+    if (!commands_ || !commands_(*this, Invocation{label, command, args_json, responder})) {
+      responder.reject("Command " + command + " not found");
+    }
   }
   return *answer;
 }

@@ -66,10 +66,10 @@ void QtApp::create_windows() {
   profile_->installUrlSchemeHandler(kOwnScheme, new AssetSchemeHandler(config_.answer_asset, profile_.get()));
   for (const WindowSpec& spec : config_.windows) {
     auto commands = [this](Invocation invocation) {
-      if (handlers_.commands) {
-        handlers_.commands(*this, std::move(invocation));
-      } else {
-        invocation.responder.reject("Command " + invocation.command + " not found");
+      const Responder responder = invocation.responder;
+      const std::string name = invocation.command;
+      if (!handlers_.commands || !handlers_.commands(*this, std::move(invocation))) {
+        responder.reject("Command " + name + " not found");
       }
     };
     auto events = [this](const std::string& label, WindowEvent& event) {

@@ -5,6 +5,7 @@
 #include "platform.h"
 #include "posix_threads.h"
 #include "qt_process.h"
+#include "secret_service_keychain.h"
 
 namespace quillo::platform::qt {
 
@@ -23,12 +24,13 @@ class QtDesktop : public Desktop {
 class QtPlatform {
  public:
   QtPlatform(int& argc, char** argv) : desktop_(argc, argv, process_) {}
-  Platform platform() { return Platform{process_, threads_, desktop_}; }
+  Platform platform() { return Platform{process_, threads_, desktop_, keychain_}; }
 
  private:
   QtProcess process_;
   PosixThreads threads_;
   QtDesktop desktop_;
+  SecretServiceKeychain keychain_;
 };
 
 }  // namespace quillo::platform::qt

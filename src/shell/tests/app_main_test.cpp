@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "fake_keychain.h"
 #include "fake_platform.h"
 
 namespace quillo::shell {
@@ -17,7 +18,8 @@ struct Machine {
   FakeProcess process;
   FakeThreads threads;
   FakeDesktop desktop;
-  platform::Platform platform() { return {process, threads, desktop}; }
+  platform::fake::FakeKeychain keychain;
+  platform::Platform platform() { return {process, threads, desktop, keychain}; }
   void start() {
     platform::Platform p = platform();
     app_main(p, {});

@@ -1,0 +1,61 @@
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { launchApp } from '../support/app.mjs';
+import { PageSession, waitForPages } from '../support/cdp.mjs';
+
+const PILL = 'quillo://localhost/index.html';
+const LIBRARY = 'quillo://localhost/app.html';
+
+describe('pages reach the native commands through the bridge', () => {
+  let app;
+  let pill;
+  let library;
+
+  before(async () => {
+    app = launchApp();
+    const pages = await waitForPages(app.port, [PILL, LIBRARY]);
+    pill = await PageSession.open(pages.find((p) => p.url === PILL).webSocketDebuggerUrl);
+    library = await PageSession.open(pages.find((p) => p.url === LIBRARY).webSocketDebuggerUrl);
+  });
+
+  after(async () => {
+    pill?.close();
+    library?.close();
+    await app?.stop();
+  });
+
+  const invoke = (page, name, args) =>
+    page.evaluate(`globalThis.__QUILLO_HOST__.invoke(${JSON.stringify(name)}, ${JSON.stringify(args)})
+      .then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }))`);
+
+  test('log writes the message to standard error with the pill prefix', async () => {
+    assert.deepEqual(await invoke(pill, 'log', { message: 'from the pill page' }), { ok: true, value: null });
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    assert.match(app.output.stderr, /^\[pill\] from the pill page$/m);
+  });
+
+  test('provider keys are kept by the secret service, trimmed, and never echoed to standard error', async () => {
+    assert.deepEqual(await invoke(library, 'load_key', { provider: 'elevenlabs' }), { ok: true, value: '' });
+    assert.deepEqual(await invoke(library, 'save_key', { provider: 'elevenlabs', key: ' el-secret-42 ' }), {
+      ok: true,
+      value: null,
+    });
+    assert.deepEqual(await invoke(pill, 'load_key', { provider: 'elevenlabs' }), { ok: true, value: 'el-secret-42' });
+    assert.deepEqual(await invoke(library, 'save_key', { provider: 'elevenlabs', key: '\n\t ' }), { ok: true, value: null });
+    assert.deepEqual(await invoke(library, 'load_key', { provider: 'elevenlabs' }), { ok: true, value: '' });
+    assert.doesNotMatch(app.output.stderr, /el-secret-42/);
+  });
+
+  test('errors come back as the command surface words them', async () => {
+    assert.deepEqual(await invoke(library, 'load_key', { provider: 'DeepInfra' }), {
+      ok: false,
+      error: 'Unknown provider: DeepInfra',
+    });
+    assert.deepEqual(await invoke(pill, 'log', {}), {
+      ok: false,
+      error: 'invalid args `message` for command `log`: command log missing required key message',
+    });
+    assert.deepEqual(await invoke(pill, 'hide', {}), { ok: false, error: 'Command hide not found' });
+  });
+});
