@@ -3,40 +3,32 @@
  * loopback model hub: downloads, Cache Storage, the CPU fallback of a
  * browser without a GPU adapter, and the engine's answers to bad input.
  */
-import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startModelHub } from '../fixtures/model-hub.mjs';
 import { samplesPerToken } from '../fixtures/tiny-model/voice-graph.mjs';
-import { buildTestPages, repoRoot } from '../support/build-pages.mjs';
-import { launchChromium, sharedMemoryArg } from '../support/chromium.mjs';
-import { startStaticServer } from '../support/static-server.mjs';
+import { sharedMemoryArg } from '../support/chromium.mjs';
+import { buildSpeechPages, startSpeechSite } from './speech-harness-setup.mjs';
 
-const pagesDir = join(import.meta.dirname, 'speech-pages');
-const outDir = join(repoRoot, 'build', 'e2e-speech-pages');
 const repoPath = '/onnx-community/Kokoro-82M-v1.0-ONNX/resolve/main/';
 const voiceError = 'Could not run the voice on this device. Try again or connect a provider.';
 const loadError =
   'The voice engine could not load. Close all Quillo tabs and app windows, then reopen and continue this sarv. Saved sections are kept.';
 
+let speechSite;
 let hub;
-let site;
 let browser;
 let page;
 
 beforeAll(async () => {
-  await buildTestPages({ pagesDir, outDir });
-  hub = await startModelHub();
-  site = await startStaticServer({ root: outDir });
+  await buildSpeechPages();
+  speechSite = await startSpeechSite();
+  hub = speechSite.hub;
   // As in the application's web views: shared memory without isolation.
-  browser = await launchChromium({ args: [sharedMemoryArg] });
-  page = await browser.context.newPage();
-  await page.goto(`${site.url}/speech-harness.html`);
+  ({ browser, page } = await speechSite.openHarness({ args: [sharedMemoryArg] }));
 });
 
 afterAll(async () => {
   await browser?.close();
-  await site?.close();
-  await hub?.close();
+  await speechSite?.close();
 });
 
 /** Prepares and speaks once on a new worker of the page; gives every reply. */

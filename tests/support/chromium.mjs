@@ -29,15 +29,40 @@ export const chromiumArgs = [
 export const sharedMemoryArg = '--enable-features=SharedArrayBuffer';
 
 /**
- * @param {{ args?: string[], userDataDir?: string }} [options]
+ * Flags that give WebGPU a software adapter (SwiftShader over Vulkan), so the
+ * GPU engine runs without a GPU; they take the place of --disable-gpu.
+ */
+export const softwareWebGpuArgs = [
+  '--enable-unsafe-webgpu',
+  '--enable-features=Vulkan',
+  '--use-vulkan=swiftshader',
+  '--use-webgpu-adapter=swiftshader',
+  '--use-angle=swiftshader',
+  '--disable-vulkan-surface',
+];
+
+// Chromium keeps only the last --enable-features switch, so join them into one.
+function mergeFeatureSwitches(args) {
+  const prefix = '--enable-features=';
+  const features = args.filter((arg) => arg.startsWith(prefix)).flatMap((arg) => arg.slice(prefix.length).split(','));
+  const others = args.filter((arg) => !arg.startsWith(prefix));
+  return features.length ? [...others, prefix + [...new Set(features)].join(',')] : others;
+}
+
+/**
+ * @param {{ args?: string[], userDataDir?: string, softwareGpu?: boolean }} [options]
  * @returns {Promise<{ context: import('playwright-core').BrowserContext, userDataDir: string, close: (options?: { keepProfile?: boolean }) => Promise<void> }>}
  */
-export async function launchChromium({ args = [], userDataDir } = {}) {
+export async function launchChromium({ args = [], userDataDir, softwareGpu = false } = {}) {
   const profile = userDataDir ?? (await mkdtemp(join(tmpdir(), 'quillo-chromium-')));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
-    args: [...chromiumArgs, ...args],
+    args: mergeFeatureSwitches(
+      softwareGpu
+        ? [...chromiumArgs.filter((arg) => arg !== '--disable-gpu'), ...softwareWebGpuArgs, ...args]
+        : [...chromiumArgs, ...args],
+    ),
   });
   return {
     context,

@@ -31,7 +31,8 @@ function ask(worker, request) {
     const replies = [];
     const onMessage = ({ data }) => {
       if (data.id !== request.id) return;
-      replies.push({ ...summarize(data), at: performance.now() });
+      const at = performance.now();
+      replies.push({ ...summarize(data), at });
       if (!finalTypes.includes(data.type)) return;
       worker.removeEventListener('message', onMessage);
       resolve(replies);
