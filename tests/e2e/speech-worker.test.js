@@ -32,17 +32,17 @@ afterAll(async () => {
 });
 
 /** Prepares and speaks once on a new worker of the page; gives every reply. */
-const prepareAndSpeak = () =>
-  page.evaluate(async () => {
-    const { makeSpeechWorker, ask } = window.speechHarness;
-    const worker = makeSpeechWorker();
+const prepareAndSpeak = (makeWorkerName = 'makeSpeechWorker') =>
+  page.evaluate(async (makeWorkerName) => {
+    const { ask } = window.speechHarness;
+    const worker = window.speechHarness[makeWorkerName]();
     const prepare = await ask(worker, { id: 1, type: 'prepare', engine: 'auto' });
     const generate = await ask(worker, {
       id: 2, type: 'generate', engine: 'auto', text: 'Hello from the tiny voice.', voice: 'af_heart',
     });
     worker.terminate();
     return { prepare, generate };
-  });
+  }, makeWorkerName);
 
 const types = (replies) => replies.map((reply) => reply.type);
 const loadingFiles = (replies) => new Set(replies.filter((r) => r.type === 'loading').map((r) => r.file));
@@ -86,6 +86,13 @@ describe('speech worker in Chromium', () => {
     expect(await page.evaluate(() => caches.keys())).toEqual(
       expect.arrayContaining(['transformers-cache', 'kokoro-voices']),
     );
+  });
+
+  it('speaks on the polyfills where stream iteration, withResolvers and transfer are missing', async () => {
+    const { prepare, generate } = await prepareAndSpeak('makeChromium102Worker');
+    expect(prepare.at(-1)).toMatchObject({ type: 'ready', backend: 'wasm' });
+    expect(generate.at(-1)).toMatchObject({ type: 'audio', samples: { type: 'Float32Array' } });
+    expect(generate.at(-1).samples.length).toBeGreaterThan(10 * samplesPerToken);
   });
 });
 

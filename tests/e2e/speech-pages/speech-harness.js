@@ -10,6 +10,9 @@ const finalTypes = ['ready', 'audio', 'error'];
 const makeSpeechWorker = () =>
   new Worker(new URL('../../../web/speech/speech.worker.js', import.meta.url), { type: 'module' });
 
+/** The speech worker without the methods that Chromium 102 lacks. */
+const makeChromium102Worker = () => new Worker(new URL('./chromium102-speech.worker.js', import.meta.url), { type: 'module' });
+
 /** A worker whose script throws as it starts, as a crashed worker does. */
 const makeCrashingWorker = () =>
   new Worker(URL.createObjectURL(new Blob(['throw new Error("crashed")'], { type: 'text/javascript' })), {
@@ -42,4 +45,4 @@ function ask(worker, request) {
   });
 }
 
-window.speechHarness = { SpeechEngine, makeSpeechWorker, makeCrashingWorker, ask, summarize };
+window.speechHarness = { SpeechEngine, makeSpeechWorker, makeChromium102Worker, makeCrashingWorker, ask, summarize };
