@@ -1,3 +1,9 @@
+import { SpeechEngine } from '../speech-engine.js';
+
+/** The engine's load error text, written out as users see it. */
+export const loadErrorText =
+  'The voice engine could not load. Close all Quillo tabs and app windows, then reopen and continue this sarv. Saved sections are kept.';
+
 /** A speech worker stand-in that records what the engine sends and lets a test answer. */
 export class FakeWorker extends EventTarget {
   constructor() {
@@ -40,4 +46,13 @@ export function fakeWorkerFactory() {
     return worker;
   };
   return { workers, makeWorker, latest: () => workers.at(-1) };
+}
+
+/**
+ * A SpeechEngine on FakeWorkers.
+ * @param {{ recycleWorkers?: boolean }} [options]
+ */
+export function engineWithFakeWorkers(options = { recycleWorkers: false }) {
+  const factory = fakeWorkerFactory();
+  return { ...factory, engine: SpeechEngine(factory.makeWorker, options) };
 }
