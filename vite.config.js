@@ -39,7 +39,7 @@ export default defineConfig({
   worker: { format: 'es' },
   test: {
     root: import.meta.dirname,
-    include: ['web/**/*.test.js'],
+    include: ['web/**/*.test.js', 'tests/fixtures/**/*.test.js'],
     environment: 'node',
   },
 });

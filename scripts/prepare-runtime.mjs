@@ -1,18 +1,32 @@
-// Prepares the page sources before Vite builds them: the library page is written as the
-// public site's index page (web/index/index.html) and served in the application as app.html;
-// the inference runtime's loader and WebAssembly are served from "/runtime/".
-import { copyFileSync, mkdirSync } from 'node:fs';
-import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+/**
+ * Runs before the page build:
+ * - copies ONNX Runtime's WebAssembly loader and binary into web/public/runtime/,
+ *   which the build serves as /runtime/ (the speech worker loads them from there);
+ * - makes web/app.html from web/index/index.html when the library page exists.
+ */
+import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join, resolve } from 'node:path';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const web = resolve(root, 'web');
+const repoRoot = resolve(import.meta.dirname, '..');
+const webDir = join(repoRoot, 'web');
+const runtimeFiles = ['ort-wasm-simd-threaded.jsep.mjs', 'ort-wasm-simd-threaded.jsep.wasm'];
 
-copyFileSync(resolve(web, 'index/index.html'), resolve(web, 'app.html'));
+/** The dist folder of the onnxruntime-web that @huggingface/transformers itself imports. */
+function runtimeDistDir() {
+  const fromRepo = createRequire(join(repoRoot, 'package.json'));
+  const fromTransformers = createRequire(fromRepo.resolve('@huggingface/transformers'));
+  return dirname(fromTransformers.resolve('onnxruntime-web'));
+}
 
-const runtimeSource = resolve(root, 'node_modules/onnxruntime-web/dist');
-const runtimeTarget = resolve(web, 'public/runtime');
-mkdirSync(runtimeTarget, { recursive: true });
-for (const file of ['ort-wasm-simd-threaded.jsep.mjs', 'ort-wasm-simd-threaded.jsep.wasm']) {
-  copyFileSync(resolve(runtimeSource, file), resolve(runtimeTarget, file));
+const sourceDir = runtimeDistDir();
+const targetDir = join(webDir, 'public', 'runtime');
+mkdirSync(targetDir, { recursive: true });
+for (const file of runtimeFiles) copyFileSync(join(sourceDir, file), join(targetDir, file));
+console.log(`prepare-runtime: ${runtimeFiles.join(', ')} → web/public/runtime/`);
+
+const libraryPage = join(webDir, 'index', 'index.html');
+if (existsSync(libraryPage)) {
+  copyFileSync(libraryPage, join(webDir, 'app.html'));
+  console.log('prepare-runtime: web/index/index.html → web/app.html');
 }

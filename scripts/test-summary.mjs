@@ -20,10 +20,12 @@ if (native) {
   failed += Number(native[2]);
   passed += Number(native[3]) - Number(native[2]);
 }
-const pages = read('pages.log').match(/Tests\s+(?:(\d+) failed \| )?(\d+) passed/);
-if (pages) {
-  failed += Number(pages[1] ?? 0);
-  passed += Number(pages[2]);
+for (const log of ['pages.log', 'browser.log']) {
+  const vitest = read(log).match(/Tests\s+(?:(\d+) failed \| )?(\d+) passed/);
+  if (vitest) {
+    failed += Number(vitest[1] ?? 0);
+    passed += Number(vitest[2]);
+  }
 }
 const e2e = read('e2e.log');
 passed += Number(e2e.match(/^# pass (\d+)/m)?.[1] ?? 0);

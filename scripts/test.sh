@@ -10,6 +10,7 @@ logs=$(mktemp -d)
 status=0
 scripts/with-desktop.sh ctest --preset test 2>&1 | tee "$logs/native.log" || status=1
 npx vitest run 2>&1 | tee "$logs/pages.log" || status=1
+npm run --silent test:browser 2>&1 | tee "$logs/browser.log" || status=1
 scripts/with-desktop.sh node --experimental-websocket --test --test-concurrency=1 tests/e2e/ 2>&1 | tee "$logs/e2e.log" || status=1
 
 node scripts/test-summary.mjs "$logs"

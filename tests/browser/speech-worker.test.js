@@ -1,0 +1,162 @@
+/**
+ * The real speech worker in Chromium against the tiny voice model on the
+ * loopback model hub: downloads, Cache Storage, the CPU fallback of a
+ * browser without a GPU adapter, and the engine's answers to bad input.
+ */
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { samplesPerToken } from '../fixtures/tiny-model/voice-graph.mjs';
+import { sharedMemoryArg } from '../support/chromium.mjs';
+import { buildSpeechPages, startSpeechSite } from './speech-harness-setup.mjs';
+
+const repoPath = '/onnx-community/Kokoro-82M-v1.0-ONNX/resolve/main/';
+const voiceError = 'Could not run the voice on this device. Try again or connect a provider.';
+const loadError =
+  'The voice engine could not load. Close all Quillo tabs and app windows, then reopen and continue this sarv. Saved sections are kept.';
+
+let speechSite;
+let hub;
+let browser;
+let page;
+
+beforeAll(async () => {
+  await buildSpeechPages();
+  speechSite = await startSpeechSite();
+  hub = speechSite.hub;
+  // As in the application's web views: shared memory without isolation.
+  ({ browser, page } = await speechSite.openHarness({ args: [sharedMemoryArg] }));
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await speechSite?.close();
+});
+
+/** Prepares and speaks once on a new worker of the page; gives every reply. */
+const prepareAndSpeak = (makeWorkerName = 'makeSpeechWorker') =>
+  page.evaluate(async (makeWorkerName) => {
+    const { ask } = window.speechHarness;
+    const worker = window.speechHarness[makeWorkerName]();
+    const prepare = await ask(worker, { id: 1, type: 'prepare', engine: 'auto' });
+    const generate = await ask(worker, {
+      id: 2, type: 'generate', engine: 'auto', text: 'Hello from the tiny voice.', voice: 'af_heart',
+    });
+    worker.terminate();
+    return { prepare, generate };
+  }, makeWorkerName);
+
+const types = (replies) => replies.map((reply) => reply.type);
+const loadingFiles = (replies) => new Set(replies.filter((r) => r.type === 'loading').map((r) => r.file));
+
+describe('speech worker in Chromium', () => {
+  it('downloads the q8 model after the fallback, then speaks 24 kHz samples', async () => {
+    const { prepare, generate } = await prepareAndSpeak();
+
+    // --disable-gpu leaves WebGPU without an adapter.
+    expect(types(prepare)[0]).toBe('fallback');
+    expect(types(prepare).slice(1, -1).every((type) => type === 'loading')).toBe(true);
+    expect(loadingFiles(prepare)).toEqual(
+      new Set(['config.json', 'tokenizer.json', 'tokenizer_config.json', 'onnx/model_quantized.onnx']),
+    );
+    expect(prepare.at(-1)).toMatchObject({ id: 1, type: 'ready', backend: 'wasm' });
+
+    expect(types(generate)).toEqual(['generating', 'audio']);
+    const audio = generate.at(-1);
+    expect(audio).toMatchObject({ id: 2, backend: 'wasm', setupMs: expect.any(Number), generationMs: expect.any(Number) });
+    expect(audio.samples.type).toBe('Float32Array');
+    // 50 ms of 24 kHz audio per phoneme token, two of them padding.
+    expect(audio.samples.length % samplesPerToken).toBe(0);
+    expect(audio.samples.length / samplesPerToken).toBeGreaterThan(10);
+    expect(audio.samples.peak).toBeGreaterThan(0.1);
+    expect(audio.samples.peak).toBeLessThan(0.31);
+
+    expect([...hub.requests].sort()).toEqual(
+      ['config.json', 'onnx/model_quantized.onnx', 'tokenizer.json', 'tokenizer_config.json', 'voices/af_heart.bin'].map(
+        (file) => repoPath + file,
+      ),
+    );
+  });
+
+  it('a second worker reads every file from Cache Storage', async () => {
+    const before = hub.requests.length;
+    const { prepare, generate } = await prepareAndSpeak();
+    expect(types(prepare)).toContain('loading');
+    expect(prepare.at(-1)).toMatchObject({ type: 'ready', backend: 'wasm' });
+    expect(generate.at(-1).samples.length).toBeGreaterThan(0);
+    expect(hub.requests.length).toBe(before);
+    expect(await page.evaluate(() => caches.keys())).toEqual(
+      expect.arrayContaining(['transformers-cache', 'kokoro-voices']),
+    );
+  });
+
+  it('speaks on the polyfills where stream iteration, withResolvers and transfer are missing', async () => {
+    const { prepare, generate } = await prepareAndSpeak('makeChromium102Worker');
+    expect(prepare.at(-1)).toMatchObject({ type: 'ready', backend: 'wasm' });
+    expect(generate.at(-1)).toMatchObject({ type: 'audio', samples: { type: 'Float32Array' } });
+    expect(generate.at(-1).samples.length).toBeGreaterThan(10 * samplesPerToken);
+  });
+});
+
+describe('SpeechEngine in Chromium with bad input', () => {
+  it('answers empty text, an unknown voice and a 250,000-character text', async () => {
+    const outcomes = await page.evaluate(async () => {
+      const { SpeechEngine, makeSpeechWorker, summarize } = window.speechHarness;
+      const engine = SpeechEngine(makeSpeechWorker, { recycleWorkers: false });
+      const outcome = (request) =>
+        engine.request({ type: 'generate', voice: 'af_heart', ...request }).then(summarize, (error) => error.message);
+      const result = {
+        empty: await outcome({ text: '' }),
+        unknownVoice: await outcome({ text: 'Hi.', voice: 'zz_nobody' }),
+        huge: await outcome({ text: 'Hello world. '.repeat(20000).slice(0, 250000) }),
+      };
+      engine.stop();
+      return result;
+    });
+    expect(outcomes.empty).toMatchObject({ type: 'audio', samples: { length: 2 * 1200 } });
+    expect(outcomes.unknownVoice).toBe(voiceError);
+    // The pipeline keeps the first 510 phoneme tokens of a long text.
+    expect(outcomes.huge).toMatchObject({ type: 'audio', samples: { length: 512 * 1200 } });
+  });
+
+  it('recovers from one crashed worker and gives up after a second crash', async () => {
+    const outcomes = await page.evaluate(async () => {
+      const { SpeechEngine, makeSpeechWorker, makeCrashingWorker, summarize } = window.speechHarness;
+      const run = async (workers) => {
+        const progress = [];
+        const engine = SpeechEngine(() => workers.shift()(), { recycleWorkers: false });
+        const reply = await engine
+          .request({ type: 'generate', engine: 'webgpu', text: 'Once more.', voice: 'af_heart' }, {
+            onProgress: (item) => progress.push(item.type),
+          })
+          .then(summarize, (error) => error.message);
+        engine.stop();
+        return { progress, reply };
+      };
+      return {
+        recovered: await run([makeCrashingWorker, makeSpeechWorker]),
+        failed: await run([makeCrashingWorker, makeCrashingWorker, makeSpeechWorker]),
+      };
+    });
+    expect(outcomes.recovered.progress[0]).toBe('recovering');
+    expect(outcomes.recovered.reply).toMatchObject({ type: 'audio', backend: 'wasm' });
+    expect(outcomes.failed).toEqual({ progress: ['recovering'], reply: loadError });
+  });
+
+  it('stop rejects a request in flight and the engine serves the next one', async () => {
+    const outcomes = await page.evaluate(async () => {
+      const { SpeechEngine, makeSpeechWorker } = window.speechHarness;
+      const engine = SpeechEngine(makeSpeechWorker, { recycleWorkers: false });
+      const controller = new AbortController();
+      const first = engine
+        .request({ type: 'generate', text: 'Stop me.', voice: 'af_heart' }, {
+          signal: controller.signal,
+          onProgress: (item) => item.type === 'loading' && controller.abort(),
+        })
+        .then(() => 'resolved', (error) => `${error.name}: ${error.message}`);
+      const stopped = await first;
+      const next = await engine.request({ type: 'prepare', engine: 'wasm' });
+      engine.stop();
+      return { stopped, next: next.type };
+    });
+    expect(outcomes).toEqual({ stopped: 'AbortError: Stopped', next: 'ready' });
+  });
+});
