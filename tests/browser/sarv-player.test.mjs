@@ -2,7 +2,7 @@
 // section WAVs of 0.3 s each, played at real speed.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { startPipelineBrowser } from '../support/pipeline-page.mjs';
+import { openPlayerPage, startPipelineBrowser } from '../support/pipeline-page.mjs';
 
 const section = 0.3;
 const close = (actual, expected, label) =>
@@ -14,15 +14,7 @@ before(async () => {
 });
 after(() => browser.close());
 
-/** A page whose `window.f` holds a fresh player fixture. */
-async function playerPage() {
-  const page = await browser.openPage();
-  await page.evaluate(async () => {
-    await import('/tests/browser/pages/player-fixture.js');
-    window.f = window.fixture.createFixture();
-  });
-  return page;
-}
+const playerPage = () => openPlayerPage(browser);
 
 describe('SarvPlayer', () => {
   it('waits at the end of the loaded sections, then carries on from there with the next one', async () => {
@@ -234,32 +226,5 @@ describe('SarvPlayer', () => {
       return { errors, startError };
     });
     assert.deepEqual(result, { errors: ['NotAllowedError'], startError: 'NotAllowedError' });
-  });
-});
-
-describe('playback controls', () => {
-  it('toggles a waiting player to paused and back, and an element without a player directly', async () => {
-    const page = await playerPage();
-    const result = await page.evaluate(async () => {
-      const { player, sections, until, audio, controls } = window.f;
-      await player.open(sections(1), { autoplay: true });
-      await until(() => player.waiting, 'waiting');
-      await controls.togglePlayback(audio);
-      const paused = { waiting: player.waiting, playing: controls.isPlaying(audio) };
-      await controls.togglePlayback(audio);
-      const resumed = { waiting: player.waiting, playing: controls.isPlaying(audio) };
-
-      const plain = new Audio(audio.src);
-      await controls.togglePlayback(plain);
-      const plainPlaying = controls.isPlaying(plain);
-      await controls.togglePlayback(plain);
-      return { paused, resumed, plainPlaying, plainPaused: plain.paused };
-    });
-    assert.deepEqual(result, {
-      paused: { waiting: false, playing: false },
-      resumed: { waiting: true, playing: true },
-      plainPlaying: true,
-      plainPaused: true,
-    });
   });
 });

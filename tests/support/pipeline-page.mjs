@@ -35,3 +35,17 @@ export async function startPipelineBrowser() {
     },
   };
 }
+
+/**
+ * A page of the pipeline browser whose `window.f` holds a fresh player
+ * fixture (tests/browser/pages/player-fixture.js) on its audio element.
+ * @param {{ openPage: () => Promise<import('playwright-core').Page> }} browser
+ */
+export async function openPlayerPage(browser) {
+  const page = await browser.openPage();
+  await page.evaluate(async () => {
+    await import('/tests/browser/pages/player-fixture.js');
+    window.f = window.fixture.createFixture();
+  });
+  return page;
+}

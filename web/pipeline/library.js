@@ -10,8 +10,8 @@ import { createLibraryStore } from './library-store.js';
 
 const channel = openLibraryChannel();
 const database = openLibraryDatabase();
-// Callers see the failure through their own operation; no operation may be
-// waiting yet when the opening fails.
+// The opening may fail before any operation waits for it; each operation
+// still fails with this error, so it need not be reported as unhandled.
 database.catch(() => {});
 
 const store = createLibraryStore(database, channel.announce);
