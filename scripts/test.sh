@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds the test build and runs every test: native unit tests, page module tests and
-# the end-to-end tests against the real application.
+# Sets up, builds the test build and runs every test: native unit tests, page module tests,
+# page tests in Chromium (tests/browser) and the end-to-end tests against the real application.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh || exit 1
@@ -11,7 +11,7 @@ status=0
 scripts/with-desktop.sh ctest --preset test 2>&1 | tee "$logs/native.log" || status=1
 npx vitest run 2>&1 | tee "$logs/pages.log" || status=1
 npm run --silent test:browser 2>&1 | tee "$logs/browser.log" || status=1
-scripts/with-desktop.sh node --experimental-websocket --test --test-concurrency=1 tests/e2e/ 2>&1 | tee "$logs/e2e.log" || status=1
+scripts/with-desktop.sh node --experimental-websocket --test --test-concurrency=1 tests/e2e/ tests/browser/*.test.mjs 2>&1 | tee "$logs/e2e.log" || status=1
 
 node scripts/test-summary.mjs "$logs"
 exit $status

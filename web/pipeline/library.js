@@ -1,0 +1,37 @@
+/**
+ * The page's sarv library: the database and the library channel are opened
+ * once, when a page first loads this module, and every operation waits for
+ * the opening. Where storage is unavailable each operation fails with the
+ * opening error, which the page shows or logs.
+ */
+import { openLibraryChannel } from './library-channel.js';
+import { openLibraryDatabase } from './library-db.js';
+import { createLibraryStore } from './library-store.js';
+
+const channel = openLibraryChannel();
+const database = openLibraryDatabase();
+// The opening may fail before any operation waits for it; each operation
+// still fails with this error, so it need not be reported as unhandled.
+database.catch(() => {});
+
+const store = createLibraryStore(database, channel.announce);
+
+/** All sarvs, newest first. */
+export const listSarvs = store.listSarvs;
+/** Stores a sarv record; a stored position wins. Announces. */
+export const putSarv = store.putSarv;
+/** The stored sections of one sarv in index order. */
+export const getSections = store.getSections;
+/** Stores one section with the updated record in one transaction. Announces. */
+export const saveSection = store.saveSection;
+/** Removes a sarv with its sections. Announces. */
+export const deleteSarv = store.deleteSarv;
+/** Merges fields into a stored sarv record, silently. */
+export const patchSarv = store.patchSarv;
+/** Tells the other pages of the origin that the library changed. */
+export const announceLibraryChange = channel.announce;
+/**
+ * Calls the handler with every library message of the other pages.
+ * @type {(handler: (event: MessageEvent) => void) => void}
+ */
+export const onLibraryChange = channel.subscribe;

@@ -1,0 +1,46 @@
+/**
+ * One meaning of playing, pausing and starting for an audio element, shared
+ * by every control of a page (buttons, cards, media keys, the compact
+ * player), whether or not a sarv player drives the element.
+ */
+import { playerOf } from './sarv-player.js';
+
+/**
+ * Playing as the page shows it: a player waiting for the next section, or
+ * loading in order to play, counts as playing although the element is paused.
+ * @param {HTMLMediaElement} audio
+ * @returns {boolean}
+ */
+export function isPlaying(audio) {
+  return Boolean(playerOf(audio)?.intendsPlayback) || !audio.paused;
+}
+
+/**
+ * Pauses the element and drops its player's wait for further sections.
+ * @param {HTMLMediaElement} audio
+ */
+export function pausePlayback(audio) {
+  playerOf(audio)?.cancelWait();
+  audio.pause();
+}
+
+/**
+ * Starts playback through the element's player when it has one.
+ * @param {HTMLMediaElement} audio
+ * @returns {Promise<void>} rejects when the element refuses to play
+ */
+export function startPlayback(audio) {
+  const player = playerOf(audio);
+  return player ? player.start() : audio.play();
+}
+
+/**
+ * Pauses what plays, and starts what does not.
+ * @param {HTMLMediaElement} audio
+ * @returns {Promise<void>}
+ */
+export function togglePlayback(audio) {
+  if (!isPlaying(audio)) return startPlayback(audio);
+  pausePlayback(audio);
+  return Promise.resolve();
+}

@@ -1,0 +1,220 @@
+import { joinWavs } from './section-audio.js';
+
+/** Page-wide: the player that drives each audio element, for the element functions. */
+const players = new WeakMap();
+
+/**
+ * The player registered for an audio element, if any.
+ * @param {HTMLMediaElement} audio
+ * @returns {SarvPlayer | undefined}
+ */
+export function playerOf(audio) {
+  return players.get(audio);
+}
+
+/**
+ * Plays the contiguous sections of one sarv on one audio element while later
+ * sections are still being made. The sections are joined into one WAV behind
+ * an object URL; when playback reaches the end of what is loaded and more is
+ * coming, the player waits, and the next section that arrives is loaded as a
+ * longer WAV that carries on from the same point.
+ *
+ * The player owns the element's source and its `onloadedmetadata` slot.
+ * It dispatches "bufferchange" on the element whenever its state changes.
+ */
+export class SarvPlayer {
+  #audio;
+  #onChange;
+  #onError;
+  #urls;
+  #sections = [];
+  #done = false;
+  #loadedCount = 0;
+  #sourceUrl = null;
+  // Raised by every load and by clear; a load that finds it moved on was overtaken.
+  #loadCounter = 0;
+  #replacing = false;
+  #targetPosition = 0;
+  #playIntent = false;
+  #waiting = false;
+  #rate;
+
+  /**
+   * Creates the player and registers it for the element, replacing an earlier one.
+   * @param {HTMLMediaElement} audio
+   * @param {object} [options]
+   * @param {() => void} [options.onChange] called after every "bufferchange"
+   * @param {(error: unknown) => void} [options.onError] called when a play attempt
+   *   that the player started itself is refused
+   * @param {{createObjectURL(blob: Blob): string, revokeObjectURL(url: string): void}} [options.urls]
+   */
+  constructor(audio, { onChange = () => {}, onError = () => {}, urls = URL } = {}) {
+    this.#audio = audio;
+    this.#onChange = onChange;
+    this.#onError = onError;
+    this.#urls = urls;
+    this.#rate = audio.playbackRate || 1;
+    audio.addEventListener('ended', () => this.#reachedEnd());
+    players.set(audio, this);
+  }
+
+  /** Playback reached the end of the loaded sections and waits for more. */
+  get waiting() {
+    return this.#waiting;
+  }
+
+  /** Waiting, or loading with the intent to play: pages show such a player as playing. */
+  get intendsPlayback() {
+    return this.#waiting || (this.#replacing && this.#playIntent);
+  }
+
+  /** A load is under way, until the new source's metadata has loaded. */
+  get replacing() {
+    return this.#replacing;
+  }
+
+  /** Seconds: where the load under way will start, otherwise the element's time. */
+  get position() {
+    return this.#replacing ? this.#targetPosition : this.#audio.currentTime;
+  }
+
+  /** The playback rate, applied to the element at once and after every load. */
+  get rate() {
+    return this.#rate;
+  }
+
+  set rate(rate) {
+    this.#rate = rate;
+    this.#applyRate();
+  }
+
+  /**
+   * Starts over with the sections of a sarv.
+   * @param {Blob[]} sections the contiguous section WAVs, in index order
+   * @param {{done?: boolean, position?: number, autoplay?: boolean}} [options]
+   * @returns {Promise<void>} once the new source is set, before its metadata loads
+   */
+  async open(sections, { done = false, position = 0, autoplay = false } = {}) {
+    this.clear();
+    this.#sections = [...sections];
+    this.#done = done;
+    await this.#load(position, autoplay);
+  }
+
+  /**
+   * Takes the sarv's longer section list; a playback waiting at the end
+   * continues with it. Playback in the middle is not interrupted: the new
+   * sections are loaded when it reaches the end.
+   * @param {Blob[]} sections
+   * @param {boolean} done no further sections will come
+   * @returns {Promise<void>}
+   */
+  update(sections, done) {
+    this.#sections = [...sections];
+    this.#done = done;
+    this.#announce();
+    return this.#resume();
+  }
+
+  /**
+   * Plays with intent: after the end of an unfinished sarv this waits for, or
+   * loads, the next sections instead of starting again from the beginning.
+   * @returns {Promise<void>} rejects when the element refuses to play
+   */
+  start() {
+    this.#playIntent = true;
+    if (this.#replacing) return Promise.resolve();
+    if (this.#audio.ended && this.#moreExpected()) {
+      this.#waiting = true;
+      this.#announce();
+      return this.#resume();
+    }
+    return this.#audio.play();
+  }
+
+  /** Gives up waiting and the intent to play. */
+  cancelWait() {
+    this.#waiting = false;
+    this.#playIntent = false;
+    this.#announce();
+  }
+
+  /**
+   * Forgets the sarv: overtakes any load, pauses the element and revokes the
+   * source URL. The element keeps its source attribute; pages that want it
+   * emptied remove it after this.
+   */
+  clear() {
+    this.#loadCounter++;
+    this.#waiting = false;
+    this.#replacing = false;
+    this.#playIntent = false;
+    this.#sections = [];
+    this.#loadedCount = 0;
+    this.#done = true;
+    this.#audio.onloadedmetadata = null;
+    this.#audio.pause();
+    if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
+    this.#sourceUrl = null;
+  }
+
+  #moreExpected() {
+    return !this.#done || this.#sections.length > this.#loadedCount;
+  }
+
+  #applyRate() {
+    // A new source makes the element take its default rate, so both are set.
+    this.#audio.defaultPlaybackRate = this.#rate;
+    this.#audio.playbackRate = this.#rate;
+  }
+
+  #announce() {
+    const view = this.#audio.ownerDocument?.defaultView ?? globalThis;
+    this.#audio.dispatchEvent(new view.Event('bufferchange'));
+    this.#onChange();
+  }
+
+  #reachedEnd() {
+    if (!this.#moreExpected()) return;
+    this.#waiting = true;
+    this.#announce();
+    this.#resume().catch(this.#onError);
+  }
+
+  async #resume() {
+    if (!this.#waiting || this.#replacing) return;
+    if (this.#sections.length > this.#loadedCount) {
+      this.#waiting = false;
+      await this.#load(this.#audio.currentTime, true);
+    } else if (this.#done) {
+      this.#waiting = false;
+      this.#announce();
+    }
+  }
+
+  async #load(position, play) {
+    const load = ++this.#loadCounter;
+    const count = this.#sections.length;
+    this.#replacing = true;
+    this.#targetPosition = position;
+    this.#playIntent = play;
+    const joined = await joinWavs(this.#sections.slice(0, count));
+    if (load !== this.#loadCounter) return;
+
+    const url = this.#urls.createObjectURL(joined);
+    const audio = this.#audio;
+    audio.onloadedmetadata = () => {
+      if (load !== this.#loadCounter) return;
+      audio.currentTime = Math.min(position, audio.duration);
+      this.#replacing = false;
+      this.#applyRate();
+      if (this.#playIntent) audio.play().catch(this.#onError);
+      this.#announce();
+    };
+    if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
+    this.#sourceUrl = url;
+    this.#loadedCount = count;
+    audio.src = url;
+    this.#announce();
+  }
+}
