@@ -1,8 +1,13 @@
 #pragma once
 // Everything the product reaches of the machine, handed down from the entry point.
 #include "app.h"
+#include "clock.h"
+#include "keyboard.h"
+#include "pasteboard.h"
 #include "process.h"
+#include "process_runner.h"
 #include "threads.h"
+#include "workspace.h"
 
 namespace quillo::platform {
 
@@ -10,6 +15,11 @@ struct Platform {
   Process& process;
   Threads& threads;
   Desktop& desktop;
+  Pasteboard& pasteboard;
+  Keyboard& keyboard;
+  Workspace& workspace;
+  ProcessRunner& process_runner;
+  Clock& clock;
 };
 
 }  // namespace quillo::platform

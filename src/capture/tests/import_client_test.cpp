@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "item_printers.h"
+
 #include <chrono>
 
 #include "loopback_http_server.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "item_printers.h"
+
 #include <random>
 
 #include "utf8.h"

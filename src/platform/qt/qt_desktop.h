@@ -3,8 +3,13 @@
 #include <memory>
 
 #include "platform.h"
+#include "posix_process_runner.h"
 #include "posix_threads.h"
 #include "qt_process.h"
+#include "system_clock.h"
+#include "x11_keyboard.h"
+#include "x11_pasteboard.h"
+#include "x11_workspace.h"
 
 namespace quillo::platform::qt {
 
@@ -23,12 +28,19 @@ class QtDesktop : public Desktop {
 class QtPlatform {
  public:
   QtPlatform(int& argc, char** argv) : desktop_(argc, argv, process_) {}
-  Platform platform() { return Platform{process_, threads_, desktop_}; }
+  Platform platform() {
+    return Platform{process_, threads_, desktop_, pasteboard_, keyboard_, workspace_, process_runner_, clock_};
+  }
 
  private:
   QtProcess process_;
   PosixThreads threads_;
   QtDesktop desktop_;
+  X11Pasteboard pasteboard_;
+  X11Keyboard keyboard_;
+  X11Workspace workspace_;
+  PosixProcessRunner process_runner_;
+  SystemClock clock_;
 };
 
 }  // namespace quillo::platform::qt
