@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "item_printers.h"
-
 #include "fake_machine.h"
+#include "item_printers.h"
 
 namespace quillo::capture {
 namespace {

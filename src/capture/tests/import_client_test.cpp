@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "item_printers.h"
-
 #include <chrono>
 
+#include "item_printers.h"
 #include "loopback_http_server.h"
 
 namespace quillo::capture {

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "item_printers.h"
-
 #include <random>
 
+#include "item_printers.h"
 #include "utf8.h"
 
 namespace quillo::capture {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "item_printers.h"
-
 #include "fake_machine.h"
 
 namespace quillo::capture {

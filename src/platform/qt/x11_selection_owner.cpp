@@ -41,7 +41,8 @@ bool X11SelectionOwner::start() {
   targets_ = connection_->atom("TARGETS");
   timestamp_ = connection_->atom("TIMESTAMP");
   incr_ = connection_->atom("INCR");
-  // Answers larger than one request can carry go in increments.
+  // Large answers go in increments: never more than one request can carry, and small enough that
+  // the server need not hold megabytes per requestor at once.
   long request_units = XExtendedMaxRequestSize(connection_->display());
   if (request_units == 0) request_units = XMaxRequestSize(connection_->display());
   increment_bytes_ = std::min<std::size_t>(static_cast<std::size_t>(request_units) * 4 - 1024, kLargestIncrement);
@@ -96,7 +97,9 @@ void X11SelectionOwner::run() {
 void X11SelectionOwner::on_event(const XEvent& event) {
   if (event.type == SelectionRequest) {
     serve(event.xselectionrequest);
-  } else if (event.type == SelectionClear && event.xselectionclear.selection == clipboard_) {
+  } else if (event.type == SelectionClear && event.xselectionclear.selection == clipboard_ &&
+             event.xselectionclear.time >= acquired_) {
+    // A clear from before our latest ownership is about contents already replaced.
     owning_ = false;
     contents_.clear();
   } else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
