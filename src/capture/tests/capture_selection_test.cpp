@@ -61,6 +61,14 @@ TEST(CaptureSelection, CopiedTextArrivesTrimmedAndThePasteboardIsRestored) {
   EXPECT_EQ(c.pasteboard.items, (std::vector<Item>{kEarlier}));
 }
 
+TEST(CaptureSelection, ARefusedRestoreDoesNotCostTheText) {
+  Capture c;
+  c.pasteboard.refuse_write = true;
+  c.copies({{{kText, "copied"}}});
+  EXPECT_EQ(c.run(), ItemOutcome(TextItem{"copied", "copied", std::nullopt}));
+  EXPECT_EQ(c.pasteboard.writes.size(), 1u);
+}
+
 TEST(CaptureSelection, AnEmptyPasteboardIsLeftEmpty) {
   Capture c;
   c.pasteboard.items = {};
