@@ -3,20 +3,14 @@
 #include <X11/Xatom.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
+#include "needs_display.h"
 #include "x11_connection.h"
 #include "x11_selection_data.h"
 
 namespace quillo::platform::qt {
 namespace {
 
-class X11PasteboardTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server: run under scripts/with-desktop.sh";
-  }
-};
+using X11PasteboardTest = NeedsDisplay;
 
 std::shared_ptr<const X11SelectionData> data_of(const PasteboardData* data) {
   const auto* x11 = dynamic_cast<const X11SelectionData*>(data);

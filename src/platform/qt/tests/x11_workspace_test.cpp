@@ -6,17 +6,17 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <cstdlib>
-
+#include "needs_display.h"
 #include "x11_connection.h"
 
 namespace quillo::platform::qt {
 namespace {
 
-class X11WorkspaceTest : public ::testing::Test {
+class X11WorkspaceTest : public NeedsDisplay {
  protected:
   void SetUp() override {
-    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "needs an X server: run under scripts/with-desktop.sh";
+    NeedsDisplay::SetUp();
+    if (IsSkipped()) return;
     ASSERT_TRUE(x11.ok());
   }
   void TearDown() override {
