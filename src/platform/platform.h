@@ -2,8 +2,13 @@
 // Everything the product reaches of the machine, handed down from the entry point.
 #include "app.h"
 #include "keychain.h"
+#include "clock.h"
+#include "keyboard.h"
+#include "pasteboard.h"
 #include "process.h"
+#include "process_runner.h"
 #include "threads.h"
+#include "workspace.h"
 
 namespace quillo::platform {
 
@@ -12,6 +17,11 @@ struct Platform {
   Threads& threads;
   Desktop& desktop;
   Keychain& keychain;
+  Pasteboard& pasteboard;
+  Keyboard& keyboard;
+  Workspace& workspace;
+  ProcessRunner& process_runner;
+  Clock& clock;
 };
 
 }  // namespace quillo::platform

@@ -18,6 +18,8 @@ class JoinHandle {
 class Threads {
  public:
   virtual ~Threads() = default;
+  // An empty name leaves the thread unnamed; a stack size of 0 takes the platform's default.
+  // Dropping the handle detaches the thread.
   virtual Result<std::unique_ptr<JoinHandle>> spawn_thread(const std::string& name, std::size_t stack_size,
                                                            std::function<void()> body) = 0;
 };

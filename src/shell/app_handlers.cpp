@@ -1,5 +1,7 @@
 #include "app_handlers.h"
 
+#include "read_selection.h"
+
 namespace quillo::shell {
 
 void on_second_instance(platform::AppHandle& app, const std::vector<std::string>&, const std::string&) {
@@ -11,7 +13,10 @@ void on_second_instance(platform::AppHandle& app, const std::vector<std::string>
   });
 }
 
-void on_read_shortcut(platform::AppHandle&, const platform::Shortcut&, const platform::ShortcutEvent&) {}
+void on_read_shortcut(platform::Platform& platform, platform::AppHandle& app, const platform::Shortcut&,
+                      const platform::ShortcutEvent& event) {
+  if (event.state == platform::KeyState::Pressed) capture::read_selection(app, platform);
+}
 
 Result<void> app_setup(platform::AppHandle&) { return {}; }
 

@@ -77,7 +77,9 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
   builder->add_plugin(platform::PanelPlugin{});
   builder->add_plugin(platform::DialogPlugin{});
   builder->add_plugin(platform::UpdaterPlugin{});
-  builder->add_plugin(platform::GlobalShortcutPlugin{{*shortcut}, on_read_shortcut});
+  builder->add_plugin(platform::GlobalShortcutPlugin{
+      {*shortcut}, [&platform](platform::AppHandle& app, const platform::Shortcut& pressed,
+                               const platform::ShortcutEvent& event) { on_read_shortcut(platform, app, pressed, event); }});
 
   // Lives until the process ends: app_main does not return while the application runs.
   CommandSurface commands(process, platform.keychain);

@@ -1,7 +1,7 @@
 // Starts the real application for end-to-end tests: its own data directory, its own
 // remote-debugging port, on the display the test command started.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
@@ -21,9 +21,14 @@ let nextPort = 9300 + (process.pid % 200);
 export function launchApp(options = {}) {
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'quillo-data-'));
   const port = options.port ?? nextPort++;
+  // The single-instance channel lives in the temporary directory: one per data directory lets
+  // test files run their applications side by side.
+  const tmpDir = join(dataDir, 'tmp');
+  mkdirSync(tmpDir, { recursive: true });
   const env = {
     ...process.env,
     XDG_DATA_HOME: dataDir,
+    TMPDIR: tmpDir,
     QTWEBENGINE_REMOTE_DEBUGGING: String(port),
     ...options.env,
   };

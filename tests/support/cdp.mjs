@@ -28,6 +28,17 @@ export async function waitForPages(port, urls, timeoutMs = 15000) {
   }
 }
 
+/** An expression that waits in a page until the host bridge is there. */
+export const hostBridgeReady = `new Promise((resolve, reject) => {
+  const started = Date.now();
+  const check = () => {
+    if (typeof __QUILLO_HOST__ !== 'undefined') resolve(true);
+    else if (Date.now() - started > 10000) reject(new Error('no host bridge'));
+    else setTimeout(check, 20);
+  };
+  check();
+})`;
+
 /** One page's DevTools session. */
 export class PageSession {
   static async open(webSocketDebuggerUrl) {

@@ -24,6 +24,8 @@ class FakeProcess : public Process {
   std::string executable = "/opt/quillo/bin/quillo";
 };
 
+// Runs each body on a real thread; dropping the handle waits for it, so a test sees the thread's
+// work done when the call that started it returns.
 class FakeThreads : public Threads {
  public:
   Result<std::unique_ptr<JoinHandle>> spawn_thread(const std::string& name, std::size_t stack_size,

@@ -15,7 +15,7 @@ struct Start {
 void* run_thread(void* raw) {
   std::unique_ptr<Start> start(static_cast<Start*>(raw));
   // Linux keeps at most 15 characters of a thread's name.
-  pthread_setname_np(pthread_self(), start->name.substr(0, 15).c_str());
+  if (!start->name.empty()) pthread_setname_np(pthread_self(), start->name.substr(0, 15).c_str());
   start->body();
   return nullptr;
 }
@@ -44,7 +44,7 @@ Result<std::unique_ptr<JoinHandle>> PosixThreads::spawn_thread(const std::string
                                                                std::function<void()> body) {
   pthread_attr_t attr;
   if (int err = pthread_attr_init(&attr); err != 0) return Error{std::strerror(err)};
-  if (int err = pthread_attr_setstacksize(&attr, stack_size); err != 0) {
+  if (int err = stack_size == 0 ? 0 : pthread_attr_setstacksize(&attr, stack_size); err != 0) {
     pthread_attr_destroy(&attr);
     return Error{std::strerror(err)};
   }

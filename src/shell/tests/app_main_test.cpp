@@ -4,22 +4,13 @@
 
 #include <cstdlib>
 
-#include "fake_keychain.h"
-#include "fake_platform.h"
+#include "fake_machine.h"
 
 namespace quillo::shell {
 namespace {
 
-using platform::fake::FakeDesktop;
-using platform::fake::FakeProcess;
-using platform::fake::FakeThreads;
 
-struct Machine {
-  FakeProcess process;
-  FakeThreads threads;
-  FakeDesktop desktop;
-  platform::fake::FakeKeychain keychain;
-  platform::Platform platform() { return {process, threads, desktop, keychain}; }
+struct Machine : platform::fake::FakeMachine {
   void start() {
     platform::Platform p = platform();
     app_main(p, {});
@@ -93,6 +84,23 @@ TEST(AppMain, ClosingTheLibraryWindowOnlyHidesIt) {
     app.send_window_event("main", close);
     EXPECT_TRUE(close.prevent_close);
     EXPECT_FALSE(app.fake_window("main")->is_visible());
+  };
+  m.start();
+}
+
+TEST(AppMain, PressingTheShortcutStartsACaptureAndReleasingItDoesNothing) {
+  Machine m;
+  m.keyboard.trusted = false;
+  m.desktop.while_running = [&m](platform::fake::FakeApp& app) {
+    const auto& plugin = std::get<platform::GlobalShortcutPlugin>(app.plugins()[4]);
+    plugin.handler(app, plugin.shortcuts[0], {platform::KeyState::Released});
+    EXPECT_TRUE(app.events.empty());
+    plugin.handler(app, plugin.shortcuts[0], {platform::KeyState::Pressed});
+    ASSERT_EQ(app.events.size(), 2u);
+    EXPECT_EQ(app.events[0].event, "capture-started");
+    EXPECT_EQ(app.events[1].event, "capture-failed");
+    EXPECT_EQ(app.events[1].payload["code"], "accessibility");
+    EXPECT_EQ(m.keyboard.trust_checks, 1);
   };
   m.start();
 }

@@ -1,0 +1,49 @@
+#include "capture_selection.h"
+
+#include <optional>
+
+#include "import_client.h"
+#include "known_browsers.h"
+#include "pasteboard_copy.h"
+#include "text_rules.h"
+#include "utf8.h"
+
+namespace quillo::capture {
+namespace {
+
+constexpr char kScriptRunner[] = "/usr/bin/osascript";
+
+// With nothing copied, a known browser in front is asked for its page's address, and that page
+// is imported instead.
+ItemOutcome browser_fallback(const CaptureDevices& devices, const std::optional<std::string>& front) {
+  const ItemError empty{ItemErrorCode::Empty, kEmptyMessage};
+  if (!front) return empty;
+  const std::optional<std::string_view> script = browser_address_script(*front);
+  if (!script) return empty;
+  Result<std::string> output = devices.process_runner.run(kScriptRunner, {"-e", std::string(*script)});
+  if (!output || !is_valid_utf8(*output)) return empty;
+  const std::string address(trim_white_space(*output));
+  if (!address.starts_with("https://") && !address.starts_with("http://")) return empty;
+  return devices.import_page(address, kCaptureImportHint);
+}
+
+}  // namespace
+
+CaptureDevices capture_devices(platform::Platform& platform) {
+  return {platform.pasteboard, platform.keyboard, platform.workspace, platform.process_runner, platform.clock,
+          [](const std::string& address, std::string_view hint) { return import_page(address, hint); }};
+}
+
+ItemOutcome capture_selection(const CaptureDevices& devices) {
+  if (!devices.keyboard.accessibility_trusted()) return ItemError{ItemErrorCode::Accessibility, kAccessibilityMessage};
+  // Read before the copy: the fallback wants the application the user was looking at.
+  const std::optional<std::string> front = devices.workspace.frontmost_application_id();
+
+  if (std::optional<std::string> copied = copy_selection_text(devices.pasteboard, devices.keyboard, devices.clock)) {
+    const std::string_view text = trim_white_space(*copied);
+    if (!text.empty()) return TextItem{std::string(text), title_from_text(text), std::nullopt};
+  }
+  return browser_fallback(devices, front);
+}
+
+}  // namespace quillo::capture

@@ -1,0 +1,31 @@
+#pragma once
+// One capture: the front application's selection, or the page open in a known browser, as a
+// text for the pages, or the reason there is none.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "items.h"
+#include "platform.h"
+
+namespace quillo::capture {
+
+// Imports the page at an address, with the hint for the generic failure.
+using PageImport = std::function<ItemOutcome(const std::string& address, std::string_view hint)>;
+
+struct CaptureDevices {
+  platform::Pasteboard& pasteboard;
+  platform::Keyboard& keyboard;
+  platform::Workspace& workspace;
+  platform::ProcessRunner& process_runner;
+  platform::Clock& clock;
+  PageImport import_page;
+};
+
+// The machine's devices with the product's import endpoint.
+CaptureDevices capture_devices(platform::Platform& platform);
+
+// Blocking; runs on the capture thread.
+ItemOutcome capture_selection(const CaptureDevices& devices);
+
+}  // namespace quillo::capture

@@ -1,0 +1,16 @@
+#pragma once
+// Synthetic key events through the XTest extension, on a connection opened per call so that any
+// thread may ask.
+#include "keyboard.h"
+
+namespace quillo::platform::qt {
+
+class X11Keyboard : public Keyboard {
+ public:
+  // X11 has no per-application permission: whoever may fake input through XTest is trusted.
+  bool accessibility_trusted() override;
+  // Control+C to the window with the input focus.
+  bool post_copy_keystroke() override;
+};
+
+}  // namespace quillo::platform::qt

@@ -1,0 +1,14 @@
+#pragma once
+// The application in front: the class of the active window.
+#include "workspace.h"
+
+namespace quillo::platform::qt {
+
+class X11Workspace : public Workspace {
+ public:
+  // The window manager's active window, or without one the window with the input focus; the
+  // class part of WM_CLASS of it or of its nearest ancestor that has one.
+  std::optional<std::string> frontmost_application_id() override;
+};
+
+}  // namespace quillo::platform::qt
