@@ -7,6 +7,7 @@
 #include "app_handlers.h"
 #include "asset_response.h"
 #include "install_location.h"
+#include "release_updater.h"
 
 namespace quillo::shell {
 namespace {
@@ -76,7 +77,7 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
   builder->add_plugin(platform::SingleInstancePlugin{on_second_instance});
   builder->add_plugin(platform::PanelPlugin{});
   builder->add_plugin(platform::DialogPlugin{});
-  builder->add_plugin(platform::UpdaterPlugin{});
+  builder->add_plugin(updater::release_updater_plugin(context));
   builder->add_plugin(platform::GlobalShortcutPlugin{{*shortcut}, on_read_shortcut});
 
   builder->set_command_handler(dispatch_command);

@@ -89,11 +89,12 @@ Result<void> unpack_tar_gz(std::string_view bytes, const std::string& destinatio
       return Error{std::string("the archive entry \"") + (raw ? raw : "") + "\" lies outside the application"};
     }
     const mode_t type = archive_entry_filetype(entry);
-    if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
+    const char* target = archive_entry_hardlink(entry);
+    if (target == nullptr && type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK) {
       return Error{"the archive entry \"" + *path + "\" is not a file, directory or link"};
     }
     if (path->empty()) continue;  // the top level itself: the destination exists already
-    if (const char* target = archive_entry_hardlink(entry)) {
+    if (target != nullptr) {
       const std::optional<std::string> inside = contained_path(target);
       if (!inside || inside->empty() || through_link(*inside, links)) {
         return Error{"the archive entry \"" + *path + "\" links outside the application"};
