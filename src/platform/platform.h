@@ -1,6 +1,7 @@
 #pragma once
 // Everything the product reaches of the machine, handed down from the entry point.
 #include "app.h"
+#include "bundle_host.h"
 #include "process.h"
 #include "threads.h"
 
@@ -10,6 +11,8 @@ struct Platform {
   Process& process;
   Threads& threads;
   Desktop& desktop;
+  // Only where the system has application bundles; none on this machine.
+  BundleHost* bundles = nullptr;
 };
 
 }  // namespace quillo::platform

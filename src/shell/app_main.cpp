@@ -68,7 +68,10 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
   }
   config::AppContext context = std::move(built->value());
 
-  if (updater::check_install_location(process) == updater::InstallStep::EndProcess) return;
+  if (updater::check_install_location(process, platform.bundles, context.identity.identifier) ==
+      updater::InstallStep::EndProcess) {
+    return;
+  }
 
   Result<platform::Shortcut> shortcut = platform::parse_shortcut(kReadShortcut);
   if (!shortcut) return fatal(process, "valid hotkey: " + shortcut.error());

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "fake_bundle_host.h"
 #include "fake_platform.h"
 
 namespace quillo::shell {
@@ -93,6 +94,19 @@ TEST(AppMain, ClosingTheLibraryWindowOnlyHidesIt) {
     EXPECT_FALSE(app.fake_window("main")->is_visible());
   };
   m.start();
+}
+
+TEST(AppMain, AMoveToApplicationsThatEndsTheProcessStopsStartUpBeforeAnyFacility) {
+  Machine m;
+  platform::fake::FakeBundleHost host;
+  host.add_running(17);  // another copy runs, and the user declines the move
+  host.answers = {false};
+  m.process.executable = "/Users/a/Downloads/Quillo.app/Contents/MacOS/quillo";
+  platform::Platform p{m.process, m.threads, m.desktop, &host};
+  app_main(p, {});
+  EXPECT_EQ(host.alerts.size(), 1u);
+  EXPECT_TRUE(m.desktop.plugin_order.empty());
+  EXPECT_EQ(m.desktop.last_app, nullptr);
 }
 
 TEST(AppMain, UnknownCommandsAreRefusedByName) {
