@@ -83,7 +83,7 @@ class FakeDesktop : public Desktop {
   FakeDialogs dialogs;
   FakeHttpClient http;
   FakeInstallation installation;
-  std::optional<std::string> data_directory = "/home/user/.local/share/com.quillo.mac";
+  std::optional<std::string> data_directory;  // none unless the test gives one
 
   // The apps built so far; they outlive `run` so tests can look at them afterwards.
   std::vector<std::unique_ptr<FakeApp>> apps;

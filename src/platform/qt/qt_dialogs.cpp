@@ -42,7 +42,7 @@ void show_dialog(const MessageDialog& dialog, const std::string& window_title) {
 }  // namespace
 
 void QtDialogs::present(MessageDialog dialog) {
-  app_.post_to_main_thread([dialog = std::move(dialog), title = window_title_] { show_dialog(dialog, title); });
+  post_to_main_([dialog = std::move(dialog), title = window_title_] { show_dialog(dialog, title); });
 }
 
 }  // namespace quillo::platform::qt

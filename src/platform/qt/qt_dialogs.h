@@ -1,7 +1,8 @@
 #pragma once
+#include <functional>
 #include <string>
 
-#include "app.h"
+#include "dialogs.h"
 
 namespace quillo::platform::qt {
 
@@ -9,11 +10,13 @@ namespace quillo::platform::qt {
 // the dialog's own signal.
 class QtDialogs : public Dialogs {
  public:
-  QtDialogs(AppHandle& app, std::string window_title) : app_(app), window_title_(std::move(window_title)) {}
+  using PostToMain = std::function<void(std::function<void()>)>;
+  QtDialogs(PostToMain post_to_main, std::string window_title)
+      : post_to_main_(std::move(post_to_main)), window_title_(std::move(window_title)) {}
   void present(MessageDialog dialog) override;
 
  private:
-  AppHandle& app_;
+  PostToMain post_to_main_;
   std::string window_title_;
 };
 

@@ -219,6 +219,35 @@ TEST_F(ReleaseUpdaterTest, ARefusedReleaseLeavesTheInstalledFilesAsTheyWere) {
   EXPECT_FALSE(fs::exists("/tmp/quillo-escaped"));
 }
 
+TEST_F(ReleaseUpdaterTest, ADamagedArchiveInstallsWholeOrNotAtAll) {
+  const std::string archive = make_tar_gz(kRelease);
+  const std::map<std::string, std::string> release = [&] {
+    const fs::path probe = root_ / "probe";
+    fs::create_directories(probe);
+    std::ofstream(probe / "quillo") << "old";
+    EXPECT_TRUE(platform::qt::DirectoryInstallation(probe.string(), "quillo").replace_with_archive(archive));
+    std::map<std::string, std::string> content = snapshot(probe);
+    fs::remove_all(probe);
+    return content;
+  }();
+  int refused = 0;
+  for (std::size_t at = 0; at < archive.size(); at += 7) {
+    std::string damaged = archive;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
+    for (const std::string& bytes : {damaged, archive.substr(0, at)}) {
+      const auto before = snapshot(installed_);
+      if (installation_.replace_with_archive(bytes)) {
+        EXPECT_EQ(snapshot(installed_), release) << "damaged at " << at;
+      } else {
+        ++refused;
+        EXPECT_EQ(snapshot(installed_), before) << "damaged at " << at;
+      }
+      EXPECT_EQ(beside_installed(), std::vector<std::string>{"Quillo"});
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 TEST_F(ReleaseUpdaterTest, AConfiguredKeyThatIsNoKeyRefusesToInstall) {
   const std::string archive = make_tar_gz(kRelease);
   publish("0.2.0", archive, sign(key_, archive));
