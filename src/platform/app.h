@@ -3,6 +3,7 @@
 // each host one web view of the application's own pages, commands from pages and events to them.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -10,9 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_state.h"
+#include "dialogs.h"
+#include "http_client.h"
+#include "installation.h"
 #include "invocation.h"
 #include "result.h"
 #include "shortcut.h"
+#include "task_runtime.h"
 #include "window_spec.h"
 
 namespace quillo::platform {
@@ -60,6 +66,17 @@ class AppHandle {
   virtual Window* window(const std::string& label) = 0;
   virtual void exit(int code) = 0;
   virtual void restart() = 0;
+
+  // The facilities of the running application.
+  virtual AppState& state() = 0;
+  virtual TaskRuntime& tasks() = 0;
+  virtual Dialogs& dialogs() = 0;
+  virtual HttpClient& http() = 0;
+  virtual Installation& installation() = 0;
+  // The per-user directory of the application's own files; none when it cannot be worked out.
+  virtual std::optional<std::string> data_directory() = 0;
+  // Writes one diagnostic line; the newline is added here.
+  virtual void print_to_stderr(std::string_view line) = 0;
 };
 
 using SecondInstanceHandler =
@@ -77,7 +94,10 @@ struct SingleInstancePlugin {
 };
 struct PanelPlugin {};
 struct DialogPlugin {};
-struct UpdaterPlugin {};
+struct UpdaterPlugin {
+  // Called once while the application is built, to register the updater's own state.
+  std::function<void(AppHandle&)> install;
+};
 struct GlobalShortcutPlugin {
   std::vector<Shortcut> shortcuts;
   ShortcutHandler handler;

@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "keyboard.h"
 #include "pasteboard.h"
+#include "bundle_host.h"
 #include "process.h"
 #include "process_runner.h"
 #include "threads.h"
@@ -22,6 +23,8 @@ struct Platform {
   Workspace& workspace;
   ProcessRunner& process_runner;
   Clock& clock;
+  // Only where the system has application bundles; none on this machine.
+  BundleHost* bundles = nullptr;
 };
 
 }  // namespace quillo::platform

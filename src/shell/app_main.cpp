@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "asset_server.h"
 #include "install_location.h"
+#include "release_updater.h"
 
 namespace quillo::shell {
 namespace {
@@ -67,7 +68,10 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
   }
   config::AppContext context = std::move(built->value());
 
-  if (updater::check_install_location(process) == updater::InstallStep::EndProcess) return;
+  if (updater::check_install_location(process, platform.bundles, context.identity.identifier) ==
+      updater::InstallStep::EndProcess) {
+    return;
+  }
 
   Result<platform::Shortcut> shortcut = platform::parse_shortcut(kReadShortcut);
   if (!shortcut) return fatal(process, "valid hotkey: " + shortcut.error());
@@ -76,7 +80,7 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
   builder->add_plugin(platform::SingleInstancePlugin{on_second_instance});
   builder->add_plugin(platform::PanelPlugin{});
   builder->add_plugin(platform::DialogPlugin{});
-  builder->add_plugin(platform::UpdaterPlugin{});
+  builder->add_plugin(updater::release_updater_plugin(context));
   builder->add_plugin(platform::GlobalShortcutPlugin{
       {*shortcut}, [&platform](platform::AppHandle& app, const platform::Shortcut& pressed,
                                const platform::ShortcutEvent& event) { on_read_shortcut(platform, app, pressed, event); }});

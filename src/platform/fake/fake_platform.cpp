@@ -70,6 +70,11 @@ class FakeBuilder : public AppBuilder {
                                                       std::move(commands_), std::move(setup_),
                                                       std::move(window_events_)));
     desktop_.last_app = desktop_.apps.back().get();
+    for (const Plugin& plugin : desktop_.last_app->plugins()) {
+      if (auto* updater = std::get_if<UpdaterPlugin>(&plugin); updater && updater->install) {
+        updater->install(*desktop_.last_app);
+      }
+    }
     return std::unique_ptr<App>(std::make_unique<AppRef>(*desktop_.last_app));
   }
 
@@ -112,10 +117,19 @@ int FakeApp::run(RunEventHandler on_run_event) {
   return desktop_.loop_exit_code;
 }
 
-void FakeApp::emit_all(const std::string& event, const Json& payload) { events.push_back({"*", event, payload}); }
+void FakeApp::emit_all(const std::string& event, const Json& payload) {
+  std::lock_guard lock(record_mutex_);
+  events.push_back({"*", event, payload});
+}
 
 void FakeApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
+  std::lock_guard lock(record_mutex_);
   events.push_back({label, event, payload});
+}
+
+void FakeApp::print_to_stderr(std::string_view line) {
+  std::lock_guard lock(record_mutex_);
+  stderr_lines.emplace_back(line);
 }
 
 Window* FakeApp::window(const std::string& label) { return fake_window(label); }

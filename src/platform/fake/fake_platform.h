@@ -1,13 +1,17 @@
 #pragma once
 // In-memory platform for native tests: records what the product asks of the machine and lets
 // the test decide every answer.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fake_services.h"
+#include "fake_task_runtime.h"
 #include "platform.h"
 
 namespace quillo::platform::fake {
@@ -77,9 +81,18 @@ class FakeDesktop : public Desktop {
   // Runs inside the fake loop after setup, with the app, before `run` returns.
   std::function<void(FakeApp&)> while_running;
 
+  // The facilities every app of this desktop uses.
+  FakeDialogs dialogs;
+  FakeHttpClient http;
+  FakeInstallation installation;
+  std::optional<std::string> data_directory;  // none unless the test gives one
+
   // The apps built so far; they outlive `run` so tests can look at them afterwards.
   std::vector<std::unique_ptr<FakeApp>> apps;
   FakeApp* last_app = nullptr;
+
+  // Last, so that its tasks are stopped and joined before anything they use goes away.
+  FakeTaskRuntime tasks;
 };
 
 class FakeApp : public App, public AppHandle {
@@ -99,6 +112,13 @@ class FakeApp : public App, public AppHandle {
   Window* window(const std::string& label) override;
   void exit(int code) override { exit_requests.push_back(code); }
   void restart() override { ++restarts; }
+  AppState& state() override { return state_; }
+  TaskRuntime& tasks() override { return desktop_.tasks; }
+  Dialogs& dialogs() override { return desktop_.dialogs; }
+  HttpClient& http() override { return desktop_.http; }
+  Installation& installation() override { return desktop_.installation; }
+  std::optional<std::string> data_directory() override { return desktop_.data_directory; }
+  void print_to_stderr(std::string_view line) override;
 
   // Test helpers.
   FakeWindow* fake_window(const std::string& label);
@@ -113,9 +133,11 @@ class FakeApp : public App, public AppHandle {
   void send_window_event(const std::string& label, WindowEvent& event);
   void send_run_event(const RunEvent& event);
 
+  // Tasks add to these from their threads: read them once the tasks have settled.
   std::vector<EmittedEvent> events;
+  std::vector<std::string> stderr_lines;
   std::vector<int> exit_requests;
-  int restarts = 0;
+  std::atomic<int> restarts = 0;
   Result<void> setup_result;
 
  private:
@@ -127,6 +149,8 @@ class FakeApp : public App, public AppHandle {
   WindowEventHandler window_events_;
   RunEventHandler run_events_;
   std::map<std::string, std::unique_ptr<FakeWindow>> windows_;
+  AppState state_;
+  std::mutex record_mutex_;
 };
 
 }  // namespace quillo::platform::fake

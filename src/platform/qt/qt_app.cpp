@@ -1,6 +1,7 @@
 #include "qt_app.h"
 
 #include <QDir>
+#include <filesystem>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -9,6 +10,11 @@
 
 namespace quillo::platform::qt {
 namespace {
+
+DirectoryInstallation installation_of(const std::string& executable_path) {
+  const std::filesystem::path path(executable_path);
+  return DirectoryInstallation(path.parent_path().string(), path.filename().string());
+}
 
 std::vector<std::string> launch_arguments() {
   std::vector<std::string> args;
@@ -23,7 +29,10 @@ QtApp::QtApp(std::unique_ptr<QApplication> application, FrameworkConfig config, 
     : application_(std::move(application)),
       config_(std::move(config)),
       handlers_(std::move(handlers)),
-      process_(process) {}
+      process_(process),
+      executable_path_(process.executable_path()),
+      dialogs_([this](std::function<void()> task) { post_to_main_thread(std::move(task)); }, config_.product_name),
+      installation_(installation_of(executable_path_)) {}
 
 QtApp::~QtApp() {
   windows_.clear();
@@ -43,6 +52,8 @@ Result<void> QtApp::start_plugins(std::vector<Plugin>& plugins) {
         if (handler) handler(*this, args, cwd);
       });
       if (!listening) return Error{"cannot open the single-instance channel " + name.toStdString()};
+    } else if (auto* updater = std::get_if<UpdaterPlugin>(&plugin)) {
+      if (updater->install) updater->install(*this);
     } else if (auto* global = std::get_if<GlobalShortcutPlugin>(&plugin)) {
       shortcut_ = std::make_unique<X11Shortcut>();
       for (const Shortcut& shortcut : global->shortcuts) {
@@ -53,7 +64,7 @@ Result<void> QtApp::start_plugins(std::vector<Plugin>& plugins) {
         if (!grabbed) return grabbed;
       }
     }
-    // The panel, dialog and updater facilities need no start-up work of their own.
+    // The panel and dialog facilities need no start-up work of their own.
   }
   return {};
 }
@@ -137,6 +148,8 @@ Window* QtApp::window(const std::string& label) {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
+std::optional<std::string> QtApp::data_directory() { return application_data_directory(config_.identifier); }
+
 void QtApp::exit(int code) {
   post_to_main_thread([code] { QCoreApplication::exit(code); });
 }
@@ -145,7 +158,7 @@ void QtApp::restart() {
   post_to_main_thread([this] {
     // The new process must not find this one still listening, or it would hand over and end.
     single_instance_ = SingleInstance();
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {});
+    QProcess::startDetached(QString::fromStdString(executable_path_), {});
     QCoreApplication::exit(0);
   });
 }

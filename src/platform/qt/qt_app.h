@@ -6,8 +6,12 @@
 
 #include "app.h"
 #include "asset_scheme.h"
+#include "curl_http_client.h"
+#include "directory_installation.h"
 #include "process.h"
+#include "qt_dialogs.h"
 #include "single_instance.h"
+#include "thread_task_runtime.h"
 #include "web_window.h"
 #include "x11_shortcut.h"
 
@@ -38,6 +42,13 @@ class QtApp : public App, public AppHandle {
   Window* window(const std::string& label) override;
   void exit(int code) override;
   void restart() override;
+  AppState& state() override { return state_; }
+  TaskRuntime& tasks() override { return tasks_; }
+  Dialogs& dialogs() override { return dialogs_; }
+  HttpClient& http() override { return http_; }
+  Installation& installation() override { return installation_; }
+  std::optional<std::string> data_directory() override;
+  void print_to_stderr(std::string_view line) override { process_.print_to_stderr(line); }
 
  private:
   void create_windows();
@@ -47,12 +58,20 @@ class QtApp : public App, public AppHandle {
   FrameworkConfig config_;
   Handlers handlers_;
   Process& process_;
+  // Taken at start: once an update has replaced the installed directory, the running
+  // executable's own path names the removed old copy.
+  std::string executable_path_;
   RunEventHandler run_events_;
   std::unique_ptr<QWebEngineProfile> profile_;
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::vector<std::string> window_order_;
   SingleInstance single_instance_;
   std::unique_ptr<X11Shortcut> shortcut_;
+  AppState state_;
+  ThreadTaskRuntime tasks_;
+  QtDialogs dialogs_;
+  CurlHttpClient http_;
+  DirectoryInstallation installation_;
 };
 
 }  // namespace quillo::platform::qt

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "fake_bundle_host.h"
 #include "fake_machine.h"
 
 namespace quillo::shell {
@@ -103,6 +104,20 @@ TEST(AppMain, PressingTheShortcutStartsACaptureAndReleasingItDoesNothing) {
     EXPECT_EQ(m.keyboard.trust_checks, 1);
   };
   m.start();
+}
+
+TEST(AppMain, AMoveToApplicationsThatEndsTheProcessStopsStartUpBeforeAnyFacility) {
+  Machine m;
+  platform::fake::FakeBundleHost host;
+  host.add_running(17);  // another copy runs, and the user declines the move
+  host.answers = {false};
+  m.process.executable = "/Users/a/Downloads/Quillo.app/Contents/MacOS/quillo";
+  platform::Platform p = m.platform();
+  p.bundles = &host;
+  app_main(p, {});
+  EXPECT_EQ(host.alerts.size(), 1u);
+  EXPECT_TRUE(m.desktop.plugin_order.empty());
+  EXPECT_EQ(m.desktop.last_app, nullptr);
 }
 
 TEST(AppMain, UnknownCommandsAreRefusedByName) {

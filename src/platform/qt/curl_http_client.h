@@ -1,0 +1,13 @@
+#pragma once
+#include "http_client.h"
+
+namespace quillo::platform::qt {
+
+// libcurl, one easy handle per request, limited to http and https.
+class CurlHttpClient : public HttpClient {
+ public:
+  CurlHttpClient();
+  Result<HttpResponse> get(const std::string& url, const HttpLimits& limits) override;
+};
+
+}  // namespace quillo::platform::qt

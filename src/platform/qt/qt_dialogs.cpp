@@ -1,0 +1,48 @@
+#include "qt_dialogs.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace quillo::platform::qt {
+namespace {
+
+void show_dialog(const MessageDialog& dialog, const std::string& window_title) {
+  auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(window_title),
+                              QString::fromStdString(dialog.title));
+  box->setInformativeText(QString::fromStdString(dialog.message));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setModal(false);
+  std::vector<QPushButton*> buttons;
+  if (dialog.buttons.empty()) {
+    buttons.push_back(box->addButton(QMessageBox::Ok));
+  } else {
+    for (std::size_t i = 0; i < dialog.buttons.size(); ++i) {
+      const auto role = i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole;
+      buttons.push_back(box->addButton(QString::fromStdString(dialog.buttons[i]), role));
+    }
+  }
+  box->setDefaultButton(buttons.front());
+  auto on_answer = dialog.on_answer;
+  QObject::connect(box, &QMessageBox::finished, box, [box, buttons, on_answer] {
+    if (!on_answer) return;
+    std::optional<std::size_t> chosen;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      if (box->clickedButton() == static_cast<QAbstractButton*>(buttons[i])) chosen = i;
+    }
+    on_answer(chosen);
+  });
+  box->show();
+  // An accessory application is not active; without this the dialog would open behind the
+  // window the user is working in.
+  box->raise();
+  box->activateWindow();
+}
+
+}  // namespace
+
+void QtDialogs::present(MessageDialog dialog) {
+  post_to_main_([dialog = std::move(dialog), title = window_title_] { show_dialog(dialog, title); });
+}
+
+}  // namespace quillo::platform::qt

@@ -1,0 +1,101 @@
+#include "minisign.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <vector>
+
+namespace quillo::updater {
+namespace {
+
+constexpr std::string_view kUntrusted = "untrusted comment:";
+constexpr std::string_view kTrusted = "trusted comment: ";
+constexpr std::size_t kSignatureBytes = crypto_sign_BYTES;
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+// The fixed-size binary form of a base64 line.
+std::optional<std::string> decode_exactly(std::string_view line, std::size_t size) {
+  std::optional<std::string> bytes = decode_base64(line);
+  if (!bytes || bytes->size() != size) return std::nullopt;
+  return bytes;
+}
+
+bool verifies(const void* signature, std::string_view data, const MinisignKey& key) {
+  return crypto_sign_verify_detached(static_cast<const unsigned char*>(signature),
+                                     reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                                     key.public_key.data()) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  if (sodium_init() < 0) return std::nullopt;
+  std::string bytes(text.size() / 4 * 3 + 3, '\0');
+  std::size_t size = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
+                        nullptr, &size, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+Result<MinisignKey> parse_minisign_key_file(std::string_view text) {
+  const std::vector<std::string_view> lines = lines_of(text);
+  if (lines.size() < 2 || !lines[0].starts_with(kUntrusted)) return Error{"the public key is not a minisign key file"};
+  const std::optional<std::string> bytes = decode_exactly(lines[1], 2 + 8 + crypto_sign_PUBLICKEYBYTES);
+  if (!bytes || bytes->compare(0, 2, "Ed") != 0) return Error{"the public key is not an Ed25519 minisign key"};
+  MinisignKey key;
+  std::memcpy(key.key_id.data(), bytes->data() + 2, key.key_id.size());
+  std::memcpy(key.public_key.data(), bytes->data() + 10, key.public_key.size());
+  return key;
+}
+
+Result<void> verify_minisign(const MinisignKey& key, std::string_view signature_file, std::string_view message) {
+  if (sodium_init() < 0) return Error{"the signature library cannot start"};
+  const std::vector<std::string_view> lines = lines_of(signature_file);
+  if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
+    return Error{"the signature is not a minisign signature file"};
+  }
+  const std::optional<std::string> signature = decode_exactly(lines[1], 2 + 8 + kSignatureBytes);
+  const std::optional<std::string> global = decode_exactly(lines[3], kSignatureBytes);
+  if (!signature || !global) return Error{"the signature is not a minisign signature file"};
+  const std::string algorithm = signature->substr(0, 2);
+  if (algorithm != "Ed" && algorithm != "ED") return Error{"the signature uses an unknown algorithm"};
+  if (std::memcmp(signature->data() + 2, key.key_id.data(), key.key_id.size()) != 0) {
+    return Error{"the signature was made with another key"};
+  }
+  const char* signature_bytes = signature->data() + 10;
+
+  std::string hash;
+  std::string_view signed_data = message;
+  if (algorithm == "ED") {  // the current form signs the BLAKE2b-512 hash of the message
+    hash.assign(crypto_generichash_BYTES_MAX, '\0');
+    crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), hash.size(),
+                       reinterpret_cast<const unsigned char*>(message.data()), message.size(), nullptr, 0);
+    signed_data = hash;
+  }
+  if (!verifies(signature_bytes, signed_data, key)) return Error{"the signature does not match the archive"};
+
+  const std::string comment_data = signature->substr(10) + std::string(lines[2].substr(kTrusted.size()));
+  if (!verifies(global->data(), comment_data, key)) {
+    return Error{"the trusted comment's signature does not verify"};
+  }
+  return {};
+}
+
+}  // namespace quillo::updater

@@ -1,0 +1,262 @@
+#include "release_updater.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "curl_http_client.h"
+#include "directory_installation.h"
+#include "loopback_server.h"
+#include "test_archives.h"
+#include "test_signing.h"
+
+namespace quillo::updater::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Type = ArchiveEntry::Type;
+
+// Every entry below `root`: its type, and a file's mode bits and content.
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = entry.path().lexically_relative(root).string();
+    if (entry.is_symlink()) {
+      out[name] = "link to " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      out[name] = "directory";
+    } else {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const bool executable = (entry.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+      out[name] = (executable ? "executable " : "file ") +
+                  std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+  }
+  return out;
+}
+
+const std::vector<ArchiveEntry> kRelease = {
+    {"quillo", "new executable", Type::File, 0755},
+    {"lib", "", Type::Directory, 0755},
+    {"lib/data.txt", "new data"},
+    {"lib/current", "", Type::Symlink, 0777, "data.txt"},
+    {"lib/same.txt", "", Type::Hardlink, 0644, "lib/data.txt"},
+};
+
+class ReleaseUpdaterTest : public ::testing::Test {
+ protected:
+  ReleaseUpdaterTest()
+      : root_(fs::temp_directory_path() / ("quillo-release-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        installed_(root_ / "Quillo"),
+        installation_(installed_.string(), "quillo") {
+    fs::remove_all(root_);
+    fs::create_directories(installed_);
+    std::ofstream(installed_ / "quillo") << "old executable";
+    fs::permissions(installed_ / "quillo", fs::perms::owner_exec, fs::perm_options::add);
+    std::ofstream(installed_ / "old-only.txt") << "old";
+    before_ = snapshot(installed_);
+  }
+  ~ReleaseUpdaterTest() override { fs::remove_all(root_); }
+
+  ReleaseUpdater updater(const std::string& running_version = "0.1.15") {
+    return ReleaseUpdater(http_, installation_, {server_.url("/mac/latest.json"), configured_key(key_), running_version});
+  }
+  // Announces `version` with an archive and its signature file.
+  void publish(const std::string& version, const std::string& archive, const std::string& signature_file) {
+    server_.route("/mac/Quillo.tar.gz", {200, archive});
+    publish_metadata(version, signature_file);
+  }
+  void publish_metadata(const std::string& version, const std::string& signature_file) {
+    server_.route("/mac/latest.json", {200, R"({"version":")" + version + R"(","url":")" +
+                                                 server_.url("/mac/Quillo.tar.gz") + R"(","signature":")" +
+                                                 base64(signature_file) + R"(","notes":"ignored"})"});
+  }
+  // What is left beside the installed directory: nothing but the directory itself.
+  std::vector<std::string> beside_installed() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_)) names.push_back(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path root_;
+  fs::path installed_;
+  LoopbackServer server_;
+  platform::qt::CurlHttpClient http_;
+  platform::qt::DirectoryInstallation installation_;
+  TestKey key_ = make_test_key();
+  std::map<std::string, std::string> before_;
+};
+
+TEST_F(ReleaseUpdaterTest, ANewerReleaseReplacesTheInstalledDirectory) {
+  const std::string archive = make_tar_gz(kRelease);
+  publish("0.2.0", archive, sign(key_, archive));
+  ReleaseUpdater facility = updater();
+  Result<std::optional<AnnouncedUpdate>> announced = facility.check();
+  ASSERT_TRUE(announced) << announced.error();
+  ASSERT_TRUE(announced->has_value());
+  EXPECT_EQ((*announced)->version, "0.2.0");
+
+  const Result<void> installed = facility.download_and_install(**announced);
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(snapshot(installed_), (std::map<std::string, std::string>{{"quillo", "executable new executable"},
+                                                                       {"lib", "directory"},
+                                                                       {"lib/data.txt", "file new data"},
+                                                                       {"lib/current", "link to data.txt"},
+                                                                       {"lib/same.txt", "file new data"}}));
+  EXPECT_EQ(beside_installed(), std::vector<std::string>{"Quillo"});
+}
+
+TEST_F(ReleaseUpdaterTest, OnlyAHigherVersionIsNewer) {
+  const std::pair<const char*, bool> cases[] = {
+      {"0.1.15", false}, {"0.1.14", false},     {"0.1.15-beta.1", false}, {"0.1.15+build.7", false},
+      {"0.1.16", true},  {"0.1.16-rc.1", true}, {"1.0.0", true},
+  };
+  for (const auto& [version, newer] : cases) {
+    SCOPED_TRACE(version);
+    publish_metadata(version, "unused");
+    Result<std::optional<AnnouncedUpdate>> announced = updater().check();
+    ASSERT_TRUE(announced) << announced.error();
+    EXPECT_EQ(announced->has_value(), newer);
+  }
+}
+
+TEST_F(ReleaseUpdaterTest, MetadataThatCannotBeReadIsAnError) {
+  const std::pair<Route, std::string> cases[] = {
+      {{404, "not found"}, "fetching the release metadata: HTTP status 404 from " + server_.url("/mac/latest.json")},
+      {{200, "{\"version\":\"0.2.0\""}, "reading the release metadata: not a JSON object"},
+      {{200, "[]"}, "reading the release metadata: not a JSON object"},
+      {{200, "{\"version\":\"0.2.0\",\"url\":\"http://a/b\",\"signature\":\"\"} trailing"},
+       "reading the release metadata: not a JSON object"},
+      {{200, "{\"url\":\"http://a/b\",\"signature\":\"\"}"}, "reading the release metadata: no text \"version\""},
+      {{200, "{\"version\":2,\"url\":\"http://a/b\",\"signature\":\"\"}"},
+       "reading the release metadata: no text \"version\""},
+      {{200, "{\"version\":\"v2\",\"url\":\"http://a/b\",\"signature\":\"\"}"},
+       "reading the release metadata: version \"v2\": expected major.minor.patch in \"v2\""},
+      {{200, "{\"version\":\"0.2.0\",\"url\":\"file:///etc/passwd\",\"signature\":\"\"}"},
+       "reading the release metadata: \"url\" is not a web address"},
+      {{200, "{\"version\":\"0.2.0\",\"url\":\"http://a/b\",\"signature\":\"*\"}"},
+       "reading the release metadata: \"signature\" is not base64"},
+      {{200, "{\"version\":\"0.2.0\",\"url\":\"http://a/b\"}"}, "reading the release metadata: no text \"signature\""},
+      {{200, "{\"version\":\"0.2.0\",\"url\":\"http://a/b\",\"signature\":\"\"}", true},
+       "fetching the release metadata: "},
+  };
+  for (const auto& [route, error] : cases) {
+    SCOPED_TRACE(route.body);
+    server_.route("/mac/latest.json", route);
+    Result<std::optional<AnnouncedUpdate>> announced = updater().check();
+    ASSERT_FALSE(announced);
+    EXPECT_TRUE(announced.error().starts_with(error)) << announced.error();
+  }
+}
+
+TEST_F(ReleaseUpdaterTest, AnUnreachableServerIsAnError) {
+  ReleaseUpdater facility(http_, installation_, {"http://127.0.0.1:1/mac/latest.json", configured_key(key_), "0.1.15"});
+  Result<std::optional<AnnouncedUpdate>> announced = facility.check();
+  ASSERT_FALSE(announced);
+  EXPECT_TRUE(announced.error().starts_with("fetching the release metadata: ")) << announced.error();
+}
+
+TEST_F(ReleaseUpdaterTest, ARefusedReleaseLeavesTheInstalledFilesAsTheyWere) {
+  struct Case {
+    const char* name;
+    std::string served;  // the archive's bytes
+    std::string signature_file;
+    std::string error;  // how the error begins
+    int status = 200;
+    bool cut_short = false;
+  };
+  const auto signed_archive = [this](const char* name, const std::vector<ArchiveEntry>& entries, std::string error) {
+    const std::string bytes = make_tar_gz(entries);
+    return Case{name, bytes, sign(key_, bytes), "installing the release: " + error};
+  };
+  const ArchiveEntry executable{"quillo", "x", Type::File, 0755};
+  const std::string archive = make_tar_gz(kRelease);
+  std::string tampered = archive;
+  tampered[tampered.size() / 2] ^= 1;
+
+  const Case cases[] = {
+      {"tampered archive", tampered, sign(key_, archive), "verifying the release: the signature does not match"},
+      {"another key", archive, sign(make_test_key(), archive), "verifying the release: the signature was made with"},
+      {"missing archive", archive, sign(key_, archive), "downloading the release: HTTP status 404", 404},
+      {"download cut short", archive, sign(key_, archive), "downloading the release: ", 200, true},
+      {"not an archive", "plain text", sign(key_, "plain text"), "installing the release: not a release archive"},
+      signed_archive("empty archive", {}, "the release archive is empty"),
+      signed_archive("no executable", {{"lib/data.txt", "x"}}, "the release archive holds no executable quillo"),
+      signed_archive("executable without execute permission", {{"quillo", "x", Type::File, 0644}},
+                     "the release archive holds no executable quillo"),
+      signed_archive("parent path", {executable, {"../escaped", "x"}},
+                     "the archive entry \"../escaped\" lies outside"),
+      signed_archive("absolute path", {executable, {"/tmp/quillo-escaped", "x"}},
+                     "the archive entry \"/tmp/quillo-escaped\" lies outside"),
+      signed_archive("through a link", {executable, {"out", "", Type::Symlink, 0777, ".."}, {"out/escaped", "x"}},
+                     "the archive entry \"out/escaped\" lies outside"),
+      signed_archive("hard link outside", {executable, {"h", "", Type::Hardlink, 0644, "../x"}},
+                     "the archive entry \"h\" links outside"),
+      signed_archive("pipe", {executable, {"pipe", "", Type::Fifo}}, "the archive entry \"pipe\" is not a file"),
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish("0.2.0", c.served, c.signature_file);
+    if (c.status != 200 || c.cut_short) {
+      server_.route("/mac/Quillo.tar.gz", {c.status, c.cut_short ? c.served.substr(0, c.served.size() / 2) : c.served,
+                                           c.cut_short});
+    }
+    ReleaseUpdater facility = updater();
+    Result<std::optional<AnnouncedUpdate>> announced = facility.check();
+    ASSERT_TRUE(announced && announced->has_value());
+    const Result<void> installed = facility.download_and_install(**announced);
+    ASSERT_FALSE(installed);
+    EXPECT_TRUE(installed.error().starts_with(c.error)) << installed.error();
+    EXPECT_EQ(snapshot(installed_), before_);
+    EXPECT_EQ(beside_installed(), std::vector<std::string>{"Quillo"});
+  }
+  EXPECT_FALSE(fs::exists(root_ / "escaped"));
+  EXPECT_FALSE(fs::exists("/tmp/quillo-escaped"));
+}
+
+TEST_F(ReleaseUpdaterTest, ADamagedArchiveInstallsWholeOrNotAtAll) {
+  const std::string archive = make_tar_gz(kRelease);
+  const std::map<std::string, std::string> release = [&] {
+    const fs::path probe = root_ / "probe";
+    fs::create_directories(probe);
+    std::ofstream(probe / "quillo") << "old";
+    EXPECT_TRUE(platform::qt::DirectoryInstallation(probe.string(), "quillo").replace_with_archive(archive));
+    std::map<std::string, std::string> content = snapshot(probe);
+    fs::remove_all(probe);
+    return content;
+  }();
+  int refused = 0;
+  for (std::size_t at = 0; at < archive.size(); at += 7) {
+    std::string damaged = archive;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
+    for (const std::string& bytes : {damaged, archive.substr(0, at)}) {
+      const auto before = snapshot(installed_);
+      if (installation_.replace_with_archive(bytes)) {
+        EXPECT_EQ(snapshot(installed_), release) << "damaged at " << at;
+      } else {
+        ++refused;
+        EXPECT_EQ(snapshot(installed_), before) << "damaged at " << at;
+      }
+      EXPECT_EQ(beside_installed(), std::vector<std::string>{"Quillo"});
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+TEST_F(ReleaseUpdaterTest, AConfiguredKeyThatIsNoKeyRefusesToInstall) {
+  const std::string archive = make_tar_gz(kRelease);
+  publish("0.2.0", archive, sign(key_, archive));
+  ReleaseUpdater facility(http_, installation_, {server_.url("/mac/latest.json"), "bm90IGEga2V5", "0.1.15"});
+  Result<std::optional<AnnouncedUpdate>> announced = facility.check();
+  ASSERT_TRUE(announced && announced->has_value());
+  EXPECT_FALSE(facility.download_and_install(**announced));
+  EXPECT_EQ(snapshot(installed_), before_);
+}
+
+}  // namespace
+}  // namespace quillo::updater::testing

@@ -1,0 +1,14 @@
+#pragma once
+// The application state setup registers for the "update" menu item, shown in the status-bar menu
+// and the application menu alike.
+#include <memory>
+
+#include "menu_item.h"
+
+namespace quillo::updater {
+
+struct UpdateItem {
+  std::shared_ptr<platform::MenuItem> menu_item;
+};
+
+}  // namespace quillo::updater
