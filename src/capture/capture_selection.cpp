@@ -6,6 +6,7 @@
 #include "known_browsers.h"
 #include "pasteboard_copy.h"
 #include "text_rules.h"
+#include "unicode_text.h"
 #include "utf8.h"
 
 namespace quillo::capture {
@@ -21,8 +22,8 @@ ItemOutcome browser_fallback(const CaptureDevices& devices, const std::optional<
   const std::optional<std::string_view> script = browser_address_script(*front);
   if (!script) return empty;
   Result<std::string> output = devices.process_runner.run(kScriptRunner, {"-e", std::string(*script)});
-  if (!output || !is_valid_utf8(*output)) return empty;
-  const std::string address(trim_white_space(*output));
+  if (!output || !text::is_valid_utf8(*output)) return empty;
+  const std::string address(text::trim_white_space(*output));
   if (!address.starts_with("https://") && !address.starts_with("http://")) return empty;
   return devices.import_page(address, kCaptureImportHint);
 }
@@ -40,7 +41,7 @@ ItemOutcome capture_selection(const CaptureDevices& devices) {
   const std::optional<std::string> front = devices.workspace.frontmost_application_id();
 
   if (std::optional<std::string> copied = copy_selection_text(devices.pasteboard, devices.keyboard, devices.clock)) {
-    const std::string_view text = trim_white_space(*copied);
+    const std::string_view text = text::trim_white_space(*copied);
     if (!text.empty()) return TextItem{std::string(text), title_from_text(text), std::nullopt};
   }
   return browser_fallback(devices, front);

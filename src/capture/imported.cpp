@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "text_rules.h"
+#include "unicode_text.h"
 
 namespace quillo::capture {
 namespace {
@@ -96,7 +97,7 @@ ItemError import_failure(std::string_view hint) {
 }
 
 ItemOutcome decide_import(Imported imported, const std::string& address, std::string_view hint) {
-  if (imported.text && !trim_white_space(*imported.text).empty()) {
+  if (imported.text && !text::trim_white_space(*imported.text).empty()) {
     std::string title = imported.title ? std::move(*imported.title) : title_from_text(*imported.text);
     return TextItem{std::move(*imported.text), std::move(title), address};
   }

@@ -1,6 +1,7 @@
 #include "provider_keys.h"
 
 #include "unicode_text.h"
+#include "utf8.h"
 
 namespace quillo::shell {
 namespace {

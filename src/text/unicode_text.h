@@ -10,6 +10,4 @@ bool is_white_space(char32_t code_point);
 // `text` without White_Space characters at either end. Invalid UTF-8 is left as it is.
 std::string_view trim_white_space(std::string_view text);
 
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace quillo::text

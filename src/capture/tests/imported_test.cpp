@@ -99,7 +99,7 @@ TEST(ImportedReading, MangledBodiesGiveAValidRecordOrNone) {
     ++readable;
     for (const auto* field : {&imported->text, &imported->title, &imported->error}) {
       if (*field) {
-        EXPECT_TRUE(is_valid_utf8(**field)) << body;
+        EXPECT_TRUE(text::is_valid_utf8(**field)) << body;
       }
     }
   }

@@ -1,4 +1,5 @@
 #include "text_rules.h"
+#include "unicode_text.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ const std::vector<std::string> kWhiteSpace = {
 TEST(TextRules, EveryWhiteSpaceCharacterIsTrimmedAndSeparatesWords) {
   for (const std::string& space : kWhiteSpace) {
     SCOPED_TRACE(testing::PrintToString(space));
-    EXPECT_EQ(trim_white_space(space + space + "a" + space + "b" + space), "a" + space + "b");
+    EXPECT_EQ(text::trim_white_space(space + space + "a" + space + "b" + space), "a" + space + "b");
     EXPECT_EQ(title_from_text(space + "one" + space + space + "two" + space), "one two");
   }
 }
@@ -26,16 +27,16 @@ TEST(TextRules, LookAlikesOfWhiteSpaceStay) {
   // Zero-width space, word joiner, byte-order mark and Mongolian vowel separator are not White_Space.
   for (const std::string other : {"\u200B", "\u2060", "\uFEFF", "\u180E", "x"}) {
     SCOPED_TRACE(testing::PrintToString(other));
-    EXPECT_EQ(trim_white_space(" " + other + " "), other);
+    EXPECT_EQ(text::trim_white_space(" " + other + " "), other);
     EXPECT_EQ(title_from_text("a" + other + "b"), "a" + other + "b");
   }
 }
 
 TEST(TextRules, TrimmingLeavesBrokenBytesAsText) {
-  EXPECT_EQ(trim_white_space(" \xFF\xFE "), "\xFF\xFE");
-  EXPECT_EQ(trim_white_space("\xC2 "), "\xC2");  // a lead byte before a space is not U+00A0
-  EXPECT_EQ(trim_white_space("\u3000\xE3\x80"), "\xE3\x80");  // a cut-off U+3000 is not space
-  EXPECT_EQ(trim_white_space(" \u00e9\u3000"), "\u00e9");
+  EXPECT_EQ(text::trim_white_space(" \xFF\xFE "), "\xFF\xFE");
+  EXPECT_EQ(text::trim_white_space("\xC2 "), "\xC2");  // a lead byte before a space is not U+00A0
+  EXPECT_EQ(text::trim_white_space("\u3000\xE3\x80"), "\xE3\x80");  // a cut-off U+3000 is not space
+  EXPECT_EQ(text::trim_white_space(" \u00e9\u3000"), "\u00e9");
 }
 
 TEST(TextRules, TitleTakesEightWordsAndMarksMore) {

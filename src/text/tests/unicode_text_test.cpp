@@ -1,4 +1,5 @@
 #include "unicode_text.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace quillo::capture {
+namespace quillo::text {
 
 // One decoded code point and the number of bytes it took; `valid` is false for a byte that does
 // not start a well-formed sequence, which then counts as one byte.
@@ -18,4 +18,4 @@ DecodedChar decode_utf8_at(std::string_view text, std::size_t offset);
 
 bool is_valid_utf8(std::string_view text);
 
-}  // namespace quillo::capture
+}  // namespace quillo::text

@@ -1,6 +1,6 @@
 #include "utf8.h"
 
-namespace quillo::capture {
+namespace quillo::text {
 
 DecodedChar decode_utf8_at(std::string_view text, std::size_t offset) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[offset + i]); };
@@ -37,4 +37,4 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
-}  // namespace quillo::capture
+}  // namespace quillo::text
