@@ -19,6 +19,8 @@ class Responder {
   void resolve(const nlohmann::json& value) const { state_->answer(true, value); }
   void reject(const nlohmann::json& error) const { state_->answer(false, error); }
   bool answered() const { return state_->answered.load(); }
+  // Leaves the call without an answer: the process is about to end and nobody will read it.
+  void abandon() const { state_->answered.store(true); }
 
  private:
   struct State {

@@ -14,6 +14,9 @@ class ProcessRunner {
   // wrote to standard output; standard error is read and dropped. An error only when it cannot
   // be started: its exit status is not judged here.
   virtual Result<std::string> run(const std::string& program, const std::vector<std::string>& args) = 0;
+  // Starts `program` (searched in PATH when it has no "/") with standard input and output
+  // inherited, and returns without waiting for it. An error when it cannot be started.
+  virtual Result<void> start_detached(const std::string& program, const std::vector<std::string>& args) = 0;
 };
 
 }  // namespace quillo::platform

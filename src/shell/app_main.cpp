@@ -86,7 +86,7 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
                                const platform::ShortcutEvent& event) { on_read_shortcut(platform, app, pressed, event); }});
 
   // Lives until the process ends: app_main does not return while the application runs.
-  CommandSurface commands(process, platform.keychain);
+  CommandSurface commands(platform);
   builder->set_command_handler(
       [&commands](platform::AppHandle& app, platform::Invocation call) { return commands.dispatch(app, std::move(call)); });
   builder->set_setup(app_setup);

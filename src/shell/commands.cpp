@@ -1,30 +1,89 @@
 #include "commands.h"
 
+#include <exception>
+#include <memory>
+
 #include "command_args.h"
+#include "import_client.h"
+#include "items.h"
 #include "provider_keys.h"
+#include "read_selection.h"
+#include "update_hooks.h"
 
 namespace quillo::shell {
+namespace {
 
-bool CommandSurface::dispatch(platform::AppHandle&, platform::Invocation call) {
+// Settles an `ask` call with false when its dialog goes away without an answer.
+class AskAnswer {
+ public:
+  explicit AskAnswer(platform::Responder responder) : responder_(std::move(responder)) {}
+  ~AskAnswer() { responder_.resolve(false); }
+  void answer(bool ok) { responder_.resolve(ok); }
+
+ private:
+  platform::Responder responder_;
+};
+
+}  // namespace
+
+CommandSurface::ImportPage CommandSurface::default_import_page() {
+  return [](const std::string& url) { return capture::import_page(url, capture::kCommandImportHint); };
+}
+
+bool CommandSurface::dispatch(platform::AppHandle& app, platform::Invocation call) {
   const std::string& name = call.command;
   // Names are matched byte for byte: "Log" or "log " are not commands.
-  if (name == "log") {
+  if (name == "ask") {
+    ask(app, call);
+  } else if (name == "log") {
     log(call);
   } else if (name == "load_key") {
     load_key(call);
   } else if (name == "save_key") {
     save_key(call);
+  } else if (name == "set_busy") {
+    set_busy(call);
+  } else if (name == "import_url") {
+    import_url(app, call);
+  } else if (name == "update_ready") {
+    const auto version = updater::ready_update_version();
+    call.responder.resolve(version ? platform::Json(*version) : platform::Json(nullptr));
+  } else if (name == "restart_to_update") {
+    restart_to_update(app, call);
+  } else if (name == "read_selection_command") {
+    capture::read_selection(app, platform_);
+    call.responder.resolve(nullptr);
+  } else if (name == "open_accessibility_settings") {
+    open_accessibility_settings(call);
   } else {
     return false;
   }
   return true;
 }
 
+void CommandSurface::ask(platform::AppHandle& app, const platform::Invocation& call) {
+  app.tasks().start_task([&app, call] {
+    const CommandArgs args(call.command, call.args_json);
+    Result<std::string> message = args.string("message");
+    if (!message) return call.responder.reject(message.error());
+    Result<std::string> ok = args.string("ok");
+    if (!ok) return call.responder.reject(ok.error());
+    auto answer = std::make_shared<AskAnswer>(call.responder);
+    platform::MessageDialog dialog;
+    dialog.style = platform::DialogStyle::Warning;
+    dialog.parent_label = call.window_label;
+    dialog.title = *message;
+    dialog.buttons = {*ok, "Cancel"};
+    dialog.on_answer = [answer](std::optional<std::size_t> button) { answer->answer(button == 0u); };
+    app.dialogs().present(std::move(dialog));
+  });
+}
+
 void CommandSurface::log(const platform::Invocation& call) {
   const CommandArgs args(call.command, call.args_json);
   Result<std::string> message = args.string("message");
   if (!message) return call.responder.reject(message.error());
-  process_.print_to_stderr("[pill] " + *message);
+  platform_.process.print_to_stderr("[pill] " + *message);
   call.responder.resolve(nullptr);
 }
 
@@ -33,7 +92,7 @@ void CommandSurface::load_key(const platform::Invocation& call) {
   Result<std::string> provider = args.string("provider");
   if (!provider) return call.responder.reject(provider.error());
   if (!is_known_provider(*provider)) return call.responder.reject("Unknown provider: " + *provider);
-  Result<std::string> key = read_provider_key(keychain_, *provider);
+  Result<std::string> key = read_provider_key(platform_.keychain, *provider);
   if (!key) return call.responder.reject(key.error());
   call.responder.resolve(*key);
 }
@@ -45,8 +104,52 @@ void CommandSurface::save_key(const platform::Invocation& call) {
   Result<std::string> key = args.string("key");
   if (!key) return call.responder.reject(key.error());
   if (!is_known_provider(*provider)) return call.responder.reject("Unknown provider: " + *provider);
-  Result<void> written = write_provider_key(keychain_, *provider, *key);
+  Result<void> written = write_provider_key(platform_.keychain, *provider, *key);
   if (!written) return call.responder.reject(written.error());
+  call.responder.resolve(nullptr);
+}
+
+void CommandSurface::set_busy(const platform::Invocation& call) {
+  const CommandArgs args(call.command, call.args_json);
+  Result<bool> busy = args.boolean("busy");
+  if (!busy) return call.responder.reject(busy.error());
+  updater::busy_windows().set_busy(call.window_label, *busy);
+  call.responder.resolve(nullptr);
+}
+
+void CommandSurface::import_url(platform::AppHandle& app, const platform::Invocation& call) {
+  app.tasks().start_task([call, import_page = import_page_] {
+    const CommandArgs args(call.command, call.args_json);
+    Result<std::string> url = args.string("url");
+    if (!url) return call.responder.reject(url.error());
+    std::optional<capture::ItemOutcome> outcome;
+    try {
+      outcome = import_page(*url);
+    } catch (const std::exception&) {
+      // Left empty: the job itself failed and gave no outcome.
+    }
+    if (!outcome) {
+      return call.responder.reject(
+          capture::error_to_json({capture::ItemErrorCode::Import, "Import failed. Paste the text instead."}));
+    }
+    if (const auto* item = std::get_if<capture::TextItem>(&*outcome)) {
+      return call.responder.resolve(platform::Json::parse(capture::item_to_json(*item)));
+    }
+    call.responder.reject(capture::error_to_json(std::get<capture::ItemError>(*outcome)));
+  });
+}
+
+void CommandSurface::restart_to_update(platform::AppHandle& app, const platform::Invocation& call) {
+  if (updater::restart_to_update(app)) {
+    // The application is restarting into the update; the page goes with it.
+    call.responder.abandon();
+    return;
+  }
+  call.responder.resolve(nullptr);
+}
+
+void CommandSurface::open_accessibility_settings(const platform::Invocation& call) {
+  platform_.workspace.open_accessibility_settings();
   call.responder.resolve(nullptr);
 }
 

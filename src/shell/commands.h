@@ -1,26 +1,40 @@
 #pragma once
 // The commands pages call on the native side.
+#include <functional>
+#include <string>
+
 #include "app.h"
-#include "keychain.h"
-#include "process.h"
+#include "items.h"
+#include "platform.h"
 
 namespace quillo::shell {
 
 class CommandSurface {
  public:
-  CommandSurface(platform::Process& process, platform::Keychain& keychain) : process_(process), keychain_(keychain) {}
+  // The page import behind `import_url`; blocking, run inside the command's task.
+  using ImportPage = std::function<capture::ItemOutcome(const std::string& url)>;
+
+  explicit CommandSurface(platform::Platform& platform, ImportPage import_page = default_import_page())
+      : platform_(platform), import_page_(std::move(import_page)) {}
+
+  static ImportPage default_import_page();
 
   // Answers the call (now or from a task it starts) and returns true, or returns false for a
   // name that is no command of ours.
-  bool dispatch(platform::AppHandle& app, platform::Invocation invocation);
+  bool dispatch(platform::AppHandle& app, platform::Invocation call);
 
  private:
+  void ask(platform::AppHandle& app, const platform::Invocation& call);
   void log(const platform::Invocation& call);
   void load_key(const platform::Invocation& call);
   void save_key(const platform::Invocation& call);
+  void set_busy(const platform::Invocation& call);
+  void import_url(platform::AppHandle& app, const platform::Invocation& call);
+  void restart_to_update(platform::AppHandle& app, const platform::Invocation& call);
+  void open_accessibility_settings(const platform::Invocation& call);
 
-  platform::Process& process_;
-  platform::Keychain& keychain_;
+  platform::Platform& platform_;
+  ImportPage import_page_;
 };
 
 }  // namespace quillo::shell

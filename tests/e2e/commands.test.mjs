@@ -47,6 +47,17 @@ describe('pages reach the native commands through the bridge', () => {
     assert.doesNotMatch(app.output.stderr, /el-secret-42/);
   });
 
+  test('set_busy and update_ready answer null, and a mistyped busy is refused', async () => {
+    assert.deepEqual(await invoke(pill, 'set_busy', { busy: true }), { ok: true, value: null });
+    assert.deepEqual(await invoke(pill, 'set_busy', { busy: false }), { ok: true, value: null });
+    assert.deepEqual(await invoke(library, 'update_ready', {}), { ok: true, value: null });
+    assert.deepEqual(await invoke(pill, 'set_busy', { busy: 'yes' }), {
+      ok: false,
+      error:
+        'invalid args `busy` for command `set_busy`: [json.exception.type_error.302] type must be boolean, but is string',
+    });
+  });
+
   test('errors come back as the command surface words them', async () => {
     assert.deepEqual(await invoke(library, 'load_key', { provider: 'DeepInfra' }), {
       ok: false,

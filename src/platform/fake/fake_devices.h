@@ -39,8 +39,10 @@ class FakeWorkspace : public Workspace {
     ++asked;
     return frontmost;
   }
+  void open_accessibility_settings() override { ++settings_opened; }
   std::optional<std::string> frontmost;
   int asked = 0;
+  int settings_opened = 0;
 };
 
 class FakeProcessRunner : public ProcessRunner {
@@ -53,9 +55,16 @@ class FakeProcessRunner : public ProcessRunner {
     runs.push_back({program, args});
     return answer;
   }
+  Result<void> start_detached(const std::string& program, const std::vector<std::string>& args) override {
+    started.push_back({program, args});
+    if (refuse_start) return Error{*refuse_start};
+    return {};
+  }
   // What every run gives: by default the program cannot be started, as osascript here.
   Result<std::string> answer = Error{"No such file or directory"};
   std::vector<Run> runs;
+  std::vector<Run> started;
+  std::optional<std::string> refuse_start;
 };
 
 // Time passes only through `sleep_for`; actions scheduled for a moment run when a sleep reaches it.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -69,6 +70,23 @@ Result<std::string> PosixProcessRunner::run(const std::string& program, const st
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   return output;
+}
+
+Result<void> PosixProcessRunner::start_detached(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (spawned != 0) return Error{std::strerror(spawned)};
+  // Reaps the child whenever it ends, so it never lingers as a zombie.
+  std::thread([child] {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return {};
 }
 
 }  // namespace quillo::platform::qt

@@ -31,7 +31,11 @@ QtApp::QtApp(std::unique_ptr<QApplication> application, FrameworkConfig config, 
       handlers_(std::move(handlers)),
       process_(process),
       executable_path_(process.executable_path()),
-      dialogs_([this](std::function<void()> task) { post_to_main_thread(std::move(task)); }, config_.product_name),
+      dialogs_([this](std::function<void()> task) { post_to_main_thread(std::move(task)); }, config_.product_name,
+               [this](const std::string& label) -> QWidget* {
+                 auto it = windows_.find(label);
+                 return it == windows_.end() ? nullptr : it->second.get();
+               }),
       installation_(installation_of(executable_path_)) {}
 
 QtApp::~QtApp() {

@@ -43,8 +43,8 @@ class QtPlatform {
   SecretServiceKeychain keychain_;
   X11Pasteboard pasteboard_;
   X11Keyboard keyboard_;
-  X11Workspace workspace_;
   PosixProcessRunner process_runner_;
+  X11Workspace workspace_{process_runner_};
   SystemClock clock_;
 };
 

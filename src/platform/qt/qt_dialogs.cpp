@@ -7,9 +7,10 @@
 namespace quillo::platform::qt {
 namespace {
 
-void show_dialog(const MessageDialog& dialog, const std::string& window_title) {
-  auto* box = new QMessageBox(QMessageBox::Information, QString::fromStdString(window_title),
-                              QString::fromStdString(dialog.title));
+void show_dialog(const MessageDialog& dialog, const std::string& window_title, QWidget* parent) {
+  const auto icon = dialog.style == DialogStyle::Warning ? QMessageBox::Warning : QMessageBox::Information;
+  auto* box = new QMessageBox(icon, QString::fromStdString(window_title), QString::fromStdString(dialog.title),
+                              QMessageBox::NoButton, parent);
   box->setInformativeText(QString::fromStdString(dialog.message));
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setModal(false);
@@ -42,7 +43,10 @@ void show_dialog(const MessageDialog& dialog, const std::string& window_title) {
 }  // namespace
 
 void QtDialogs::present(MessageDialog dialog) {
-  post_to_main_([dialog = std::move(dialog), title = window_title_] { show_dialog(dialog, title); });
+  post_to_main_([dialog = std::move(dialog), title = window_title_, find = find_window_] {
+    QWidget* parent = find && !dialog.parent_label.empty() ? find(dialog.parent_label) : nullptr;
+    show_dialog(dialog, title, parent);
+  });
 }
 
 }  // namespace quillo::platform::qt

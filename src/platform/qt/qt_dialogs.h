@@ -4,6 +4,8 @@
 
 #include "dialogs.h"
 
+class QWidget;
+
 namespace quillo::platform::qt {
 
 // QMessageBox dialogs, shown without a parent and without blocking: the answer comes through
@@ -11,13 +13,18 @@ namespace quillo::platform::qt {
 class QtDialogs : public Dialogs {
  public:
   using PostToMain = std::function<void(std::function<void()>)>;
-  QtDialogs(PostToMain post_to_main, std::string window_title)
-      : post_to_main_(std::move(post_to_main)), window_title_(std::move(window_title)) {}
+  // The window of a label, for dialogs that belong to one; nullptr when there is none.
+  using FindWindow = std::function<QWidget*(const std::string& label)>;
+  QtDialogs(PostToMain post_to_main, std::string window_title, FindWindow find_window = {})
+      : post_to_main_(std::move(post_to_main)),
+        window_title_(std::move(window_title)),
+        find_window_(std::move(find_window)) {}
   void present(MessageDialog dialog) override;
 
  private:
   PostToMain post_to_main_;
   std::string window_title_;
+  FindWindow find_window_;
 };
 
 }  // namespace quillo::platform::qt

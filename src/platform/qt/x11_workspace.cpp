@@ -2,6 +2,11 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "x11_connection.h"
 
@@ -37,6 +42,17 @@ std::optional<std::string> window_class(Display* display, Window window) {
   return name;
 }
 
+bool found_in_path(const std::string& program, const std::string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find(':', start), path.size());
+    const std::string dir = path.substr(start, end - start);
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> X11Workspace::frontmost_application_id() {
@@ -54,6 +70,25 @@ std::optional<std::string> X11Workspace::frontmost_application_id() {
     window = parent;
   }
   return std::nullopt;
+}
+
+void X11Workspace::open_accessibility_settings() {
+  struct Settings {
+    const char* program;
+    std::vector<std::string> args;
+  };
+  // The accessibility panels of the desktops that have one, in order of how common they are.
+  static const Settings kKnown[] = {
+      {"gnome-control-center", {"universal-access"}},
+      {"systemsettings", {"kcm_access"}},
+      {"xfce4-accessibility-settings", {}},
+  };
+  const char* path = std::getenv("PATH");
+  for (const Settings& settings : kKnown) {
+    if (!found_in_path(settings.program, path ? path : "")) continue;
+    (void)runner_.start_detached(settings.program, settings.args);
+    return;
+  }
 }
 
 }  // namespace quillo::platform::qt

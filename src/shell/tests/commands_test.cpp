@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_keychain.h"
-#include "fake_platform.h"
+#include <mutex>
+#include <stdexcept>
+
+#include "busy_windows.h"
+#include "fake_machine.h"
+#include "update_state.h"
 
 namespace quillo::shell {
 namespace {
@@ -19,37 +23,46 @@ struct Answer {
 
 class Commands : public ::testing::Test {
  protected:
-  Answer call(const std::string& name, const std::string& args, const std::string& label = "pill") {
-    Answer answer;
-    platform::Responder responder([&answer](bool ok, const Json& value) {
-      answer.answered = true;
-      answer.ok = ok;
-      answer.value = value;
+  // Calls a command as a page of `label` would; answers that come from tasks are in once the
+  // tasks have settled.
+  std::shared_ptr<Answer> call(const std::string& name, const std::string& args, const std::string& label = "pill") {
+    auto answer = std::make_shared<Answer>();
+    platform::Responder responder([answer, this](bool ok, const Json& value) {
+      std::lock_guard lock(mutex);
+      answer->answered = true;
+      answer->ok = ok;
+      answer->value = value;
     });
-    answer.handled = surface.dispatch(app, platform::Invocation{label, name, args, responder});
+    answer->handled = surface.dispatch(app, platform::Invocation{label, name, args, responder});
+    EXPECT_TRUE(machine.desktop.tasks.settle());
     return answer;
   }
 
-  platform::fake::FakeProcess process;
-  platform::fake::FakeKeychain keychain;
-  platform::fake::FakeDesktop desktop;
-  platform::fake::FakeApp app{desktop, {}, {}, nullptr, nullptr, nullptr};
-  CommandSurface surface{process, keychain};
+  std::mutex mutex;
+  platform::fake::FakeMachine machine;
+  platform::Platform platform = machine.platform();
+  platform::fake::FakeApp app{machine.desktop, {}, {}, nullptr, nullptr, nullptr};
+  std::function<capture::ItemOutcome(const std::string&)> import_page = [](const std::string& url) {
+    return capture::ItemOutcome{capture::TextItem{"Body of " + url, "Title", url}};
+  };
+  CommandSurface surface{platform, [this](const std::string& url) { return import_page(url); }};
 };
 
 TEST_F(Commands, NamesMatchByteForByte) {
-  for (const char* name : {"Log", "log ", " log", "LOAD_KEY", "load-key", "", "hide"}) {
-    const Answer answer = call(name, R"({"message":"x"})");
-    EXPECT_FALSE(answer.handled) << name;
+  for (const char* name : {"Log", "log ", " log", "LOAD_KEY", "load-key", "", "hide", "set_busy\n"}) {
+    EXPECT_FALSE(call(name, R"({"message":"x"})")->handled) << name;
   }
-  EXPECT_TRUE(call("log", R"({"message":"x"})").handled);
+  for (const char* name : {"ask", "log", "load_key", "save_key", "set_busy", "import_url", "update_ready",
+                           "restart_to_update", "read_selection_command", "open_accessibility_settings"}) {
+    EXPECT_TRUE(call(name, "{}")->answered) << name;
+  }
 }
 
 TEST_F(Commands, LogWritesOnePrefixedLine) {
-  const Answer answer = call("log", R"({"message":"voice ready","extra":1})");
-  EXPECT_TRUE(answer.ok);
-  EXPECT_EQ(answer.value, nullptr);
-  EXPECT_EQ(process.stderr_lines, (std::vector<std::string>{"[pill] voice ready"}));
+  const auto answer = call("log", R"({"message":"voice ready","extra":1})");
+  EXPECT_TRUE(answer->ok);
+  EXPECT_EQ(answer->value, nullptr);
+  EXPECT_EQ(machine.process.stderr_lines, (std::vector<std::string>{"[pill] voice ready"}));
 }
 
 TEST_F(Commands, ArgumentErrorsNameTheArgumentAndTheCommand) {
@@ -72,33 +85,123 @@ TEST_F(Commands, ArgumentErrorsNameTheArgumentAndTheCommand) {
       // Arguments are read in order: the provider is checked only after "key" has been read.
       {"save_key", R"({"provider":"nobody"})",
        "invalid args `key` for command `save_key`: command save_key missing required key key"},
+      {"set_busy", R"({"busy":"yes"})",
+       "invalid args `busy` for command `set_busy`: [json.exception.type_error.302] type must be boolean, but is "
+       "string"},
+      {"set_busy", "{}", "invalid args `busy` for command `set_busy`: command set_busy missing required key busy"},
+      {"ask", R"({"ok":"Delete"})", "invalid args `message` for command `ask`: command ask missing required key message"},
+      {"ask", R"({"message":"Delete?","ok":false})",
+       "invalid args `ok` for command `ask`: [json.exception.type_error.302] type must be string, but is boolean"},
+      {"import_url", R"({"url":["https://a.example"]})",
+       "invalid args `url` for command `import_url`: [json.exception.type_error.302] type must be string, but is "
+       "array"},
   };
   for (const Case& c : cases) {
-    const Answer answer = call(c.name, c.args);
-    ASSERT_TRUE(answer.answered) << c.args;
-    EXPECT_FALSE(answer.ok);
-    EXPECT_EQ(answer.value, c.error) << c.args;
+    const auto answer = call(c.name, c.args);
+    ASSERT_TRUE(answer->answered) << c.args;
+    EXPECT_FALSE(answer->ok);
+    EXPECT_EQ(answer->value, c.error) << c.args;
   }
-  EXPECT_TRUE(process.stderr_lines.empty());
+  EXPECT_TRUE(machine.process.stderr_lines.empty());
+  EXPECT_TRUE(machine.desktop.dialogs.presented.empty());
+  EXPECT_TRUE(updater::busy_windows().empty());
 }
 
 TEST_F(Commands, KeysRoundTripAndUnknownProvidersAreRefusedAsSent) {
-  EXPECT_EQ(call("load_key", R"({"provider":"deepinfra"})").value, "");
-  const Answer saved = call("save_key", R"({"provider":"deepinfra","key":"  sk-123  "})");
-  EXPECT_TRUE(saved.ok);
-  EXPECT_EQ(saved.value, nullptr);
-  EXPECT_EQ(call("load_key", R"({"provider":"deepinfra"})").value, "sk-123");
-  EXPECT_EQ(call("load_key", R"({"provider":"elevenlabs"})").value, "");
+  EXPECT_EQ(call("load_key", R"({"provider":"deepinfra"})")->value, "");
+  const auto saved = call("save_key", R"({"provider":"deepinfra","key":"  sk-123  "})");
+  EXPECT_TRUE(saved->ok);
+  EXPECT_EQ(saved->value, nullptr);
+  EXPECT_EQ(call("load_key", R"({"provider":"deepinfra"})")->value, "sk-123");
+  EXPECT_EQ(call("load_key", R"({"provider":"elevenlabs"})")->value, "");
+  EXPECT_EQ(call("load_key", R"({"provider":"DeepInfra"})")->value, "Unknown provider: DeepInfra");
+  EXPECT_EQ(call("save_key", R"({"provider":"kokoro","key":"x"})")->value, "Unknown provider: kokoro");
 
-  const Answer unknown = call("load_key", R"({"provider":"DeepInfra"})");
-  EXPECT_FALSE(unknown.ok);
-  EXPECT_EQ(unknown.value, "Unknown provider: DeepInfra");
-  EXPECT_EQ(call("save_key", R"({"provider":"kokoro","key":"x"})").value, "Unknown provider: kokoro");
+  machine.keychain.failure = platform::KeychainStatus{platform::kKeychainServiceFailure, "Cannot autolaunch D-Bus"};
+  const auto failed = call("load_key", R"({"provider":"deepinfra"})");
+  EXPECT_FALSE(failed->ok);
+  EXPECT_EQ(failed->value, "Cannot autolaunch D-Bus");
+}
 
-  keychain.failure = platform::KeychainStatus{platform::kKeychainServiceFailure, "Cannot autolaunch D-Bus"};
-  const Answer failed = call("load_key", R"({"provider":"deepinfra"})");
-  EXPECT_FALSE(failed.ok);
-  EXPECT_EQ(failed.value, "Cannot autolaunch D-Bus");
+TEST_F(Commands, SetBusyKeepsOneEntryPerWindow) {
+  EXPECT_EQ(call("set_busy", R"({"busy":false})", "main")->value, nullptr);  // not in the set: no change
+  EXPECT_TRUE(updater::busy_windows().empty());
+  call("set_busy", R"({"busy":true})", "main");
+  call("set_busy", R"({"busy":true})", "main");
+  call("set_busy", R"({"busy":true})", "pill");
+  call("set_busy", R"({"busy":false})", "main");
+  EXPECT_FALSE(updater::busy_windows().empty());
+  call("set_busy", R"({"busy":false})", "pill");
+  EXPECT_TRUE(updater::busy_windows().empty());
+}
+
+TEST_F(Commands, AskShowsAWarningOnTheCallingWindowAndResolvesOnlyOkAsTrue) {
+  for (std::optional<std::size_t> button : {std::optional<std::size_t>(0), std::optional<std::size_t>(1),
+                                            std::optional<std::size_t>()}) {
+    machine.desktop.dialogs.presented.clear();
+    const auto answer = call("ask", R"({"message":"Delete this sarv?","ok":"Delete"})", "main");
+    ASSERT_EQ(machine.desktop.dialogs.presented.size(), 1u);
+    platform::MessageDialog dialog = machine.desktop.dialogs.presented[0];
+    EXPECT_EQ(dialog.style, platform::DialogStyle::Warning);
+    EXPECT_EQ(dialog.parent_label, "main");
+    EXPECT_EQ(dialog.title, "Delete this sarv?");
+    EXPECT_EQ(dialog.message, "");
+    EXPECT_EQ(dialog.buttons, (std::vector<std::string>{"Delete", "Cancel"}));
+    EXPECT_FALSE(answer->answered);
+    dialog.on_answer(button);
+    ASSERT_TRUE(answer->answered);
+    EXPECT_TRUE(answer->ok);
+    EXPECT_EQ(answer->value, button == 0u);
+  }
+}
+
+TEST_F(Commands, AskWhoseDialogGoesAwayUnansweredResolvesFalse) {
+  const auto answer = call("ask", R"({"message":"Replace?","ok":"Replace"})");
+  machine.desktop.dialogs.presented.clear();  // the dialog and its callback are gone
+  ASSERT_TRUE(answer->answered);
+  EXPECT_TRUE(answer->ok);
+  EXPECT_EQ(answer->value, false);
+}
+
+TEST_F(Commands, ImportUrlAnswersTheItemOrItsErrorOrTheFixedOneWhenTheJobFails) {
+  const auto imported = call("import_url", R"({"url":"https://a.example/post"})");
+  ASSERT_TRUE(imported->answered);
+  EXPECT_TRUE(imported->ok);
+  EXPECT_EQ(imported->value,
+            Json::parse(R"({"text":"Body of https://a.example/post","title":"Title","source":"https://a.example/post"})"));
+
+  import_page = [](const std::string&) {
+    return capture::ItemOutcome{capture::ItemError{capture::ItemErrorCode::Import, "That page has no text."}};
+  };
+  const auto refused = call("import_url", R"({"url":"https://a.example/empty"})");
+  EXPECT_FALSE(refused->ok);
+  EXPECT_EQ(refused->value, Json::parse(R"({"code":"import","message":"That page has no text."})"));
+
+  import_page = [](const std::string&) -> capture::ItemOutcome { throw std::runtime_error("worker died"); };
+  const auto failed = call("import_url", R"({"url":"https://a.example/crash"})");
+  EXPECT_FALSE(failed->ok);
+  EXPECT_EQ(failed->value, Json::parse(R"({"code":"import","message":"Import failed. Paste the text instead."})"));
+}
+
+TEST_F(Commands, UpdateReadyAndRestartFollowTheReadyVersion) {
+  EXPECT_EQ(call("update_ready", "{}")->value, nullptr);
+  const auto nothing = call("restart_to_update", "{}");
+  EXPECT_TRUE(nothing->answered);
+  EXPECT_EQ(nothing->value, nullptr);
+  EXPECT_EQ(app.restarts, 0);
+
+  updater::update_state().store_ready_version("0.2.0");
+  EXPECT_EQ(call("update_ready", "{}")->value, "0.2.0");
+  const auto restarting = call("restart_to_update", "{}");
+  EXPECT_FALSE(restarting->answered);
+  EXPECT_EQ(app.restarts, 1);
+}
+
+TEST_F(Commands, ReadSelectionAndAccessibilitySettingsAnswerNullAtOnce) {
+  machine.keyboard.trusted = false;
+  EXPECT_EQ(call("read_selection_command", "{}")->value, nullptr);
+  EXPECT_EQ(call("open_accessibility_settings", "{}")->value, nullptr);
+  EXPECT_EQ(machine.workspace.settings_opened, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include "needs_display.h"
+#include "posix_process_runner.h"
 #include "x11_connection.h"
 
 namespace quillo::platform::qt {
@@ -43,7 +44,8 @@ class X11WorkspaceTest : public NeedsDisplay {
   }
 
   X11Connection x11;
-  X11Workspace workspace;
+  PosixProcessRunner runner;
+  X11Workspace workspace{runner};
 };
 
 TEST_F(X11WorkspaceTest, WithoutAWindowManagerTheFocusedWindowsClassCounts) {
