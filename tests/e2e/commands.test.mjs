@@ -70,3 +70,26 @@ describe('pages reach the native commands through the bridge', () => {
     assert.deepEqual(await invoke(pill, 'hide', {}), { ok: false, error: 'Command hide not found' });
   });
 });
+
+test('without a reachable secret service the key commands answer an error, never a stand-in', async () => {
+  const app = launchApp({ env: { DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/quillo-bus' } });
+  try {
+    const pages = await waitForPages(app.port, [LIBRARY]);
+    const library = await PageSession.open(pages.find((p) => p.url === LIBRARY).webSocketDebuggerUrl);
+    const answers = await library.evaluate(`(async () => {
+      const settle = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
+      return [
+        await settle(__QUILLO_HOST__.invoke('save_key', { provider: 'deepinfra', key: 'sk-offline' })),
+        await settle(__QUILLO_HOST__.invoke('load_key', { provider: 'deepinfra' })),
+      ];
+    })()`);
+    library.close();
+    for (const answer of answers) {
+      assert.equal(answer.ok, false);
+      assert.equal(typeof answer.error, 'string');
+      assert.ok(answer.error.length > 0);
+    }
+  } finally {
+    await app.stop();
+  }
+});
