@@ -7,6 +7,7 @@
 #include "app.h"
 #include "asset_scheme.h"
 #include "process.h"
+#include "qt_services.h"
 #include "single_instance.h"
 #include "web_window.h"
 #include "x11_shortcut.h"
@@ -35,9 +36,12 @@ class QtApp : public App, public AppHandle {
   bool on_main_thread() const override;
   void emit_all(const std::string& event, const Json& payload) override;
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  void emit_text_to(const std::string& label, const std::string& event, const std::string& payload_json) override;
   Window* window(const std::string& label) override;
   void exit(int code) override;
   void restart() override;
+  AppState& state() override { return state_; }
+  DesktopServices& services() override { return services_.services(); }
 
  private:
   void create_windows();
@@ -53,6 +57,9 @@ class QtApp : public App, public AppHandle {
   std::vector<std::string> window_order_;
   SingleInstance single_instance_;
   std::unique_ptr<X11Shortcut> shortcut_;
+  QtServices services_;
+  // Last: its values (panels among them) may refer to the windows and services above.
+  AppState state_;
 };
 
 }  // namespace quillo::platform::qt
