@@ -1,25 +1,14 @@
 #include "pill_drag.h"
 
-#include <functional>
-#include <system_error>
 #include <thread>
 
+#include "detached_thread.h"
 #include "panel_manager.h"
 #include "pill_placement.h"
 #include "zones_payload.h"
 
 namespace quillo::panels {
 namespace {
-
-// Starts a detached thread with the default stack size; false when the system refuses.
-bool start_detached(std::function<void()> body) {
-  try {
-    std::thread(std::move(body)).detach();
-    return true;
-  } catch (const std::system_error&) {
-    return false;
-  }
-}
 
 // Sends "zones" and brings the overlay, then the pill, to the front. Called with the drag
 // state locked, only when the zone or the screen changed.
@@ -43,7 +32,7 @@ void start_pill_drag(platform::AppHandle& app) {
   if (drag.pill_dragging.exchange(true)) return;
   app.post_to_main_thread([&app] { begin_pill_drag(app); });
   // Without a thread nothing would ever end the drag.
-  if (!start_detached([&app] { drag_tracker(app); })) drag.pill_dragging.store(false);
+  if (!platform::start_detached_thread([&app] { drag_tracker(app); })) drag.pill_dragging.store(false);
 }
 
 void begin_pill_drag(platform::AppHandle& app) {
@@ -110,7 +99,7 @@ void track_drag_step(platform::AppHandle& app) {
   drag.pill_dragging.store(false);
   save_placement(app, zone, screen_centre);
   app.emit_text_to(kZonesLabel, "zones-hide", "null");
-  if (!start_detached([&app] { hide_zones_later(app); })) hide_zones(app);
+  if (!platform::start_detached_thread([&app] { hide_zones_later(app); })) hide_zones(app);
   place_pill(app, std::nullopt, true);
 }
 

@@ -7,6 +7,9 @@
 #include "app_handlers.h"
 #include "asset_response.h"
 #include "install_location.h"
+#ifdef QUILLO_TEST_HOOKS
+#include "test_panel_commands.h"
+#endif
 
 namespace quillo::shell {
 namespace {
@@ -79,12 +82,17 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
   builder->add_plugin(platform::UpdaterPlugin{});
   builder->add_plugin(platform::GlobalShortcutPlugin{{*shortcut}, on_read_shortcut});
 
+#ifdef QUILLO_TEST_HOOKS
+  builder->set_command_handler(dispatch_command_with_panel_commands);
+#else
   builder->set_command_handler(dispatch_command);
+#endif
   builder->set_setup(app_setup);
   builder->set_window_event_handler(handle_window_event);
 
   Result<std::unique_ptr<platform::App>> app = builder->build(framework_config(context));
   if (!app) return fatal(process, "error while building Quillo: " + app.error());
+  (*app)->handle().state().manage(std::make_shared<config::AppContext>(std::move(context)));
 
   const int code = (*app)->run(on_run_event);
   process.exit_process(code);

@@ -153,7 +153,7 @@ FakeApp::FakeApp(FakeDesktop& desktop, FrameworkConfig config, std::vector<Plugi
 
 void FakeApp::create_windows() {
   for (const WindowSpec& spec : config_.windows) {
-    windows_[spec.label] = std::make_unique<FakeWindow>(spec, &fakes.calls);
+    if (!windows_.count(spec.label)) windows_[spec.label] = std::make_unique<FakeWindow>(spec, &fakes.calls);
   }
 }
 

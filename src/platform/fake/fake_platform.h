@@ -129,7 +129,8 @@ class FakeApp : public App, public AppHandle {
   void send_run_event(const RunEvent& event);
   // Runs the tasks posted from other threads so far, in order; gives how many ran.
   std::size_t run_posted_tasks();
-  // Creates the configured windows without running setup, for tests that drive handlers directly.
+  // Creates the configured windows not created yet; `run` calls it too, so a test may create and
+  // prepare them first.
   void create_windows();
 
   std::vector<EmittedEvent> events;

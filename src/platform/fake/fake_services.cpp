@@ -91,6 +91,7 @@ Result<std::shared_ptr<Panel>> FakePanelFacility::convert_window(Window& window,
   Rect frame;
   if (auto* fake = dynamic_cast<FakeWindow*>(&window)) frame = {0, 0, fake->spec().size.width, fake->spec().size.height};
   auto panel = std::make_shared<FakePanel>(window.label(), panel_class.spec, frame, calls_);
+  panel->refuse_style_mask = refuse_style_mask;
   panels_[window.label()] = panel;
   calls_.push_back(window.label() + " convert " + panel_class.spec.name);
   return std::shared_ptr<Panel>(panel);

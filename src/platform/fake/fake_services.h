@@ -62,6 +62,7 @@ class FakePanelFacility : public PanelFacility {
   std::vector<std::string> declared;              // class names, in order
   std::optional<std::string> refuse_declare;      // the runtime's refusal
   std::optional<std::string> refuse_convert;      // the window has no native handle
+  std::optional<std::string> refuse_style_mask;   // given to every panel made from now on
 
  private:
   CallLog& calls_;
