@@ -17,7 +17,8 @@ constexpr std::uint64_t kTitledMask = 1u << 0;
 
 }  // namespace
 
-QtPanel::QtPanel(WebWindow* window, PanelClassSpec panel_class) : window_(window), class_(std::move(panel_class)) {
+QtPanel::QtPanel(WebWindow* window, PanelClassSpec panel_class, QtPanelFacility& facility)
+    : window_(window), facility_(facility), class_(std::move(panel_class)) {
   // A tool window stays out of taskbars and keeps flags set before the conversion, such as
   // the overlay's transparency for input.
   Qt::WindowFlags flags = (window_->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool | Qt::FramelessWindowHint;
@@ -89,6 +90,11 @@ void QtPanel::order_front_regardless() {
   }
   window_->show();
   window_->raise();
+  if (!unmanaged()) facility_.keep_unmanaged_below(*this);
+}
+
+bool QtPanel::unmanaged() const {
+  return window_ && window_->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
 }
 
 void QtPanel::order_out() {
@@ -150,7 +156,19 @@ Result<PanelClass> QtPanelFacility::declare_panel_class(const PanelClassSpec& sp
 Result<std::shared_ptr<Panel>> QtPanelFacility::convert_window(Window& window, const PanelClass& panel_class) {
   auto* web_window = dynamic_cast<WebWindow*>(&window);
   if (web_window == nullptr) return Error{"window " + window.label() + " is not a native web window"};
-  return std::shared_ptr<Panel>(std::make_shared<QtPanel>(web_window, panel_class.spec));
+  auto panel = std::make_shared<QtPanel>(web_window, panel_class.spec, *this);
+  panels_.push_back(panel);
+  return std::shared_ptr<Panel>(panel);
+}
+
+void QtPanelFacility::keep_unmanaged_below(const QtPanel& front) {
+  for (const std::weak_ptr<QtPanel>& weak : panels_) {
+    std::shared_ptr<QtPanel> panel = weak.lock();
+    if (!panel || panel.get() == &front || !panel->unmanaged() || !panel->window_ || !panel->window_->isVisible()) {
+      continue;
+    }
+    stack_below(panel->window_, front.window_);
+  }
 }
 
 }  // namespace quillo::platform::qt

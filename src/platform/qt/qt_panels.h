@@ -5,15 +5,18 @@
 #include <QVariantAnimation>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "panels.h"
 #include "web_window.h"
 
 namespace quillo::platform::qt {
 
+class QtPanelFacility;
+
 class QtPanel : public Panel {
  public:
-  QtPanel(WebWindow* window, PanelClassSpec panel_class);
+  QtPanel(WebWindow* window, PanelClassSpec panel_class, QtPanelFacility& facility);
   ~QtPanel() override;
 
   const PanelClassSpec& panel_class() const override { return class_; }
@@ -31,11 +34,14 @@ class QtPanel : public Panel {
   Result<void> set_style_mask(std::uint64_t mask) override;
 
  private:
+  friend class QtPanelFacility;
   void change_flags(Qt::WindowFlags add, Qt::WindowFlags remove);
   void stop_animation();
   void apply_geometry(const QRect& geometry);
+  bool unmanaged() const;
 
   QPointer<WebWindow> window_;
+  QtPanelFacility& facility_;
   PanelClassSpec class_;
   QPointer<QVariantAnimation> animation_;
   std::uint64_t collection_behavior_ = 0;
@@ -46,8 +52,12 @@ class QtPanelFacility : public PanelFacility {
   Result<PanelClass> declare_panel_class(const PanelClassSpec& spec) override;
   Result<std::shared_ptr<Panel>> convert_window(Window& window, const PanelClass& panel_class) override;
 
+  // Keeps the visible unmanaged panels beneath `front`, which was just ordered front.
+  void keep_unmanaged_below(const QtPanel& front);
+
  private:
   std::set<std::string> declared_;
+  std::vector<std::weak_ptr<QtPanel>> panels_;
 };
 
 }  // namespace quillo::platform::qt

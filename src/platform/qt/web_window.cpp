@@ -103,6 +103,8 @@ Result<void> WebWindow::set_ignore_cursor_events(bool ignore) {
   // Qt hides a window whose flags change.
   const bool visible = isVisible();
   setWindowFlag(Qt::WindowTransparentForInput, ignore);
+  // A window manager's frame around the window would still catch the clicks.
+  setWindowFlag(Qt::X11BypassWindowManagerHint, ignore);
   if (visible) QWebEngineView::show();
   return {};
 }

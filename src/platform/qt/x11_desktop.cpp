@@ -67,6 +67,34 @@ void apply_panel_hints(QWidget* widget, const PanelHints& hints) {
   XFlush(x);
 }
 
+namespace {
+
+// The child of the root window that holds `window`: its frame when the window manager framed it.
+::Window top_level(Display* x, ::Window window) {
+  for (;;) {
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(x, window, &root, &parent, &children, &count)) return window;
+    if (children != nullptr) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+}  // namespace
+
+void stack_below(QWidget* lower, QWidget* upper) {
+  Display* x = display();
+  if (x == nullptr || lower == nullptr || upper == nullptr) return;
+  XWindowChanges changes{};
+  changes.sibling = top_level(x, static_cast<::Window>(upper->winId()));
+  changes.stack_mode = Below;
+  XConfigureWindow(x, static_cast<::Window>(lower->winId()), CWSibling | CWStackMode, &changes);
+  XFlush(x);
+}
+
 bool compositor_running() {
   Display* x = display();
   if (x == nullptr) return false;

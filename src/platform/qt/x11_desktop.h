@@ -17,6 +17,11 @@ struct PanelHints {
 // Works on mapped and unmapped windows alike.
 void apply_panel_hints(QWidget* window, const PanelHints& hints);
 
+// Restacks the unmanaged (override-redirect) window `lower` directly beneath `upper`, which the
+// window manager may have framed. Unmanaged windows stack above every managed one otherwise,
+// whatever the window manager does with `upper`.
+void stack_below(QWidget* lower, QWidget* upper);
+
 // A compositing manager owns the _NET_WM_CM_Sn selection; without one, translucent windows
 // are painted black.
 bool compositor_running();
