@@ -3,12 +3,15 @@ import { after, before, describe, test } from 'node:test';
 
 import { exitWithin, launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, waitForPages } from '../support/cdp.mjs';
+import { holdDisplay } from '../support/desktop.mjs';
 
 describe('the application serves its three pages from the executable', () => {
   let app;
   let sessions;
+  let releaseDisplay;
 
   before(async () => {
+    releaseDisplay = await holdDisplay();
     app = launchApp();
     const pages = await waitForPages(app.port, pageUrls);
     sessions = new Map();
@@ -21,6 +24,7 @@ describe('the application serves its three pages from the executable', () => {
   after(async () => {
     for (const session of sessions?.values() ?? []) session.close();
     await app?.stop();
+    releaseDisplay?.();
   });
 
   test('each window loads its page with its module, style sheet and the host bridge; only the overlay is hidden', async () => {

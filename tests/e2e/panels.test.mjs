@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import { launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, waitForPages } from '../support/cdp.mjs';
 import {
-  focusedWindow, sleep, startCompositor, startTerminal, startWindowManager, waitFor, windowState, windowsByRole,
+  focusedWindow, holdDisplay, sleep, startCompositor, startTerminal, startWindowManager, waitFor, windowState, windowsByRole,
   x11, xdotool,
 } from '../support/desktop.mjs';
 
@@ -18,6 +18,7 @@ const BOTTOM = { x: (1440 - 56) / 2, y: 900 - 12 - 32 };
 const RIGHT = { x: 1440 - 12 - 56, y: (900 - 32) / 2 };
 
 describe('the pill and the zones overlay under a window manager and a compositor', () => {
+  let releaseDisplay;
   let manager;
   let compositor;
   let terminal;
@@ -52,6 +53,7 @@ describe('the pill and the zones overlay under a window manager and a compositor
   const received = (url) => pages.get(url).evaluate('window.__received.splice(0)');
 
   before(async () => {
+    releaseDisplay = await holdDisplay();
     manager = await startWindowManager();
     compositor = await startCompositor();
     terminal = await startTerminal(typed);
@@ -72,6 +74,7 @@ describe('the pill and the zones overlay under a window manager and a compositor
     await terminal?.stop();
     await compositor?.stop();
     await manager?.stop();
+    releaseDisplay?.();
     rmSync(scratch, { recursive: true, force: true });
   });
 

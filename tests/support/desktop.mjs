@@ -2,6 +2,9 @@
 // manager (openbox), a compositor (xcompmgr), a tray host (trayer), ordinary X11 windows, and
 // xdotool, xprop and xwininfo to drive and inspect them.
 import { execFile, spawn } from 'node:child_process';
+import { closeSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
@@ -26,6 +29,43 @@ export async function waitFor(check, { timeoutMs = 10000, intervalMs = 50, what 
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await new Promise((resolve) => setTimeout(resolve, intervalMs));
   }
+}
+
+function alive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Waits until this test file has the display to itself, and gives the function that hands it
+ * back. The application runs once per user and the pointer, the focus and the window manager
+ * belong to the whole display, so test files that start the application take turns.
+ */
+export async function holdDisplay() {
+  const lock = join(tmpdir(), `quillo-display${(process.env.DISPLAY ?? '').replace(/[^0-9.]/g, '')}.lock`);
+  await waitFor(() => {
+    try {
+      const fd = openSync(lock, 'wx');
+      writeSync(fd, String(process.pid));
+      closeSync(fd);
+      return true;
+    } catch {
+      // A holder that died without handing the display back leaves its lock behind.
+      let holder = 0;
+      try {
+        holder = Number(readFileSync(lock, 'utf8'));
+      } catch {
+        // Handed back just now.
+      }
+      if (holder && !alive(holder)) rmSync(lock, { force: true });
+      return false;
+    }
+  }, { timeoutMs: 15 * 60 * 1000, intervalMs: 100, what: 'the display' });
+  return () => rmSync(lock, { force: true });
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
