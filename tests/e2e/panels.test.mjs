@@ -148,6 +148,19 @@ describe('the pill and the zones overlay under a window manager and a compositor
     assert.deepEqual(await received(pillUrl), [], 'the pill page receives no zones events');
   });
 
+  test('a resize keeps the pill at its zone and the page follows the new size', async () => {
+    const pill = pages.get('quillo://localhost/index.html');
+    for (const width of [320, 56]) {
+      assert.equal(await pill.evaluate(`__QUILLO_HOST__.invoke('resize_pill', { width: ${width}, height: 32 })`), null);
+      const state = await waitFor(async () => {
+        const current = await windowState(windows.pill);
+        return current.width === width ? current : null;
+      }, { what: `the pill ${width} points wide` });
+      assert.deepEqual(state, { x: 1440 - 12 - width, y: RIGHT.y, width, height: 32, viewable: true });
+      await waitFor(async () => (await pill.evaluate('innerWidth')) === width, { what: 'the page to follow' });
+    }
+  });
+
   test('the overlay lets clicks through to the windows below it while it shows', async () => {
     const pillUrl = 'quillo://localhost/index.html';
     await xdotool('windowactivate', '--sync', windows.main);
