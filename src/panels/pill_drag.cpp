@@ -53,8 +53,9 @@ void begin_pill_drag(platform::AppHandle& app) {
 }
 
 void drag_tracker(platform::AppHandle& app) {
-  DragSession& drag = drag_session(app);
-  while (drag.pill_dragging.load()) {
+  // Held, not borrowed: the thread's last look at the flag may come after everything else ended.
+  const std::shared_ptr<DragSession> drag = app.state().shared_or_manage<DragSession>();
+  while (drag->pill_dragging.load()) {
     app.post_to_main_thread([&app] { track_drag_step(app); });
     std::this_thread::sleep_for(kDragTick);
   }

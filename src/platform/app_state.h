@@ -29,10 +29,16 @@ class AppState {
   // The registered value of type T, registering a default-made one first when there is none.
   template <class T>
   T& get_or_manage() {
+    return *shared_or_manage<T>();
+  }
+
+  // The same, shared: for threads that must keep the value alive however long they run.
+  template <class T>
+  std::shared_ptr<T> shared_or_manage() {
     std::lock_guard lock(mutex_);
     auto [it, inserted] = values_.try_emplace(std::type_index(typeid(T)), nullptr);
     if (inserted) it->second = std::make_shared<T>();
-    return *static_cast<T*>(it->second.get());
+    return std::static_pointer_cast<T>(it->second);
   }
 
  private:

@@ -44,10 +44,10 @@ TEST(ConvertToPanel, ReportsAMissingFacilityARefusedClassAndAWindowWithoutNative
   }
   {
     PanelFixture f;
-    f.app->fakes.panels.refuse_declare = "NSPanel is not known to the runtime";
+    f.app->fakes.panels.refuse_declare = "the toolkit has no panel base class";
     auto panel = convert_to_panel(*f.app, *f.app->window("pill"), PanelKind::Pill);
     ASSERT_FALSE(panel);
-    EXPECT_EQ(panel.error(), "cannot declare the panel class PillPanel: NSPanel is not known to the runtime");
+    EXPECT_EQ(panel.error(), "cannot declare the panel class PillPanel: the toolkit has no panel base class");
     // The failed declaration is not tried again.
     f.app->fakes.panels.refuse_declare.reset();
     EXPECT_FALSE(register_pill_panel_class(*f.app));

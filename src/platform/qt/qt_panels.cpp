@@ -3,7 +3,7 @@
 #include <QEasingCurve>
 #include <QWebEnginePage>
 
-#include "appkit_geometry.h"
+#include "screen_coordinates.h"
 #include "x11_desktop.h"
 
 namespace quillo::platform::qt {

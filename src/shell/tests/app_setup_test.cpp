@@ -107,10 +107,10 @@ TEST(AppSetup, MissingWindowsAndPanelFacilityEndTheProcessWithTheirMessages) {
     EXPECT_FALSE(f.app->fakes.menus.status_item) << c.message;
   }
   ShellFixture f;
-  f.app->fakes.panels.refuse_declare = "the runtime has no NSPanel";
+  f.app->fakes.panels.refuse_declare = "the toolkit has no panel base class";
   EXPECT_FALSE(f.run_setup());
   EXPECT_EQ(f.app->process.stderr_lines,
-            (std::vector<std::string>{"cannot declare the panel class PillPanel: the runtime has no NSPanel"}));
+            (std::vector<std::string>{"cannot declare the panel class PillPanel: the toolkit has no panel base class"}));
   EXPECT_EQ(f.app->process.exit_code, 1);
 }
 
@@ -145,7 +145,7 @@ TEST(AppSetup, FailedStepsReturnTheirErrorAndStopSetup) {
 
 TEST(AppSetup, AStyleMaskRefusedByTheSystemIsIgnored) {
   ShellFixture f;
-  f.app->fakes.panels.refuse_style_mask = "NSInternalInconsistencyException";
+  f.app->fakes.panels.refuse_style_mask = "the system raised an exception";
   ASSERT_TRUE(f.run_setup());
   for (const char* label : {"pill", "zones"}) {
     const auto* panel = f.app->fakes.panels.panel(label);

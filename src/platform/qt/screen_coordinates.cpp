@@ -1,4 +1,4 @@
-#include "appkit_geometry.h"
+#include "screen_coordinates.h"
 
 #include <QGuiApplication>
 #include <QScreen>
