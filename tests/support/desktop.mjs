@@ -68,6 +68,7 @@ export async function holdDisplay() {
   return () => rmSync(lock, { force: true });
 }
 
+/** Resolves after `ms` milliseconds. */
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function startProcess(command, args) {
@@ -102,14 +103,14 @@ export async function startCompositor() {
   return compositor;
 }
 
-/** Starts trayer as a system-tray host along the top edge. */
+/** Starts trayer as a system-tray host along the top edge, reserving 24 points there. */
 export async function startTrayHost() {
   const tray = startProcess('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request',
     '--height', '24', '--SetDockType', 'true', '--SetPartialStrut', 'true', '--transparent', 'false']);
-  const id = await waitFor(async () => (await xdotool('search', '--classname', 'trayer').catch(() => '')).trim(), {
+  await waitFor(async () => (await xdotool('search', '--classname', 'trayer').catch(() => '')).trim(), {
     what: 'the tray host',
   });
-  return { ...tray, window: id.split('\n')[0] };
+  return tray;
 }
 
 /** Starts an xterm whose keystrokes end up in `file` (line by line). */
