@@ -10,6 +10,7 @@ packages=(
   libx11-dev libxtst-dev libxfixes-dev libxcb1-dev
   libgtest-dev libgmock-dev
   xvfb xdotool dbus dbus-x11 gnome-keyring chromium xcompmgr
+  openbox trayer xterm x11-utils
 )
 # Node.js may come from elsewhere (with its own npm); Debian's packages only when there is none.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

@@ -15,6 +15,7 @@
 #include "dialogs.h"
 #include "http_client.h"
 #include "installation.h"
+#include "desktop_services.h"
 #include "invocation.h"
 #include "result.h"
 #include "shortcut.h"
@@ -49,6 +50,9 @@ class Window {
   virtual void show() = 0;
   virtual void hide() = 0;
   virtual void set_focus() = 0;
+  virtual void unminimize() = 0;
+  // Lets every mouse event pass through the window to whatever lies below it.
+  virtual Result<void> set_ignore_cursor_events(bool ignore) = 0;
   virtual bool is_visible() const = 0;
   virtual bool is_focused() const = 0;
 };
@@ -63,6 +67,8 @@ class AppHandle {
   virtual bool on_main_thread() const = 0;
   virtual void emit_all(const std::string& event, const Json& payload) = 0;
   virtual void emit_to(const std::string& label, const std::string& event, const Json& payload) = 0;
+  // The same with a payload already written as JSON text, for payloads whose key order matters.
+  virtual void emit_text_to(const std::string& label, const std::string& event, const std::string& payload_json) = 0;
   virtual Window* window(const std::string& label) = 0;
   virtual void exit(int code) = 0;
   virtual void restart() = 0;
@@ -77,6 +83,8 @@ class AppHandle {
   virtual std::optional<std::string> data_directory() = 0;
   // Writes one diagnostic line; the newline is added here.
   virtual void print_to_stderr(std::string_view line) = 0;
+  // Panels, screens, pointer, menus and the activation policy.
+  virtual DesktopServices& services() = 0;
 };
 
 using SecondInstanceHandler =

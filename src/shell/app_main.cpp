@@ -9,6 +9,7 @@
 #include "asset_server.h"
 #include "install_location.h"
 #include "release_updater.h"
+#include "platform_access.h"
 
 namespace quillo::shell {
 namespace {
@@ -94,6 +95,8 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
 
   Result<std::unique_ptr<platform::App>> app = builder->build(framework_config(context));
   if (!app) return fatal(process, "error while building Quillo: " + app.error());
+  (*app)->handle().state().manage(std::make_shared<config::AppContext>(std::move(context)));
+  (*app)->handle().state().manage(std::make_shared<PlatformAccess>(PlatformAccess{platform}));
 
   const int code = (*app)->run(on_run_event);
   process.exit_process(code);

@@ -6,6 +6,8 @@
 #include "command_args.h"
 #include "import_client.h"
 #include "items.h"
+#include "pill_drag.h"
+#include "pill_placement.h"
 #include "provider_keys.h"
 #include "read_selection.h"
 #include "update_hooks.h"
@@ -43,6 +45,11 @@ bool CommandSurface::dispatch(platform::AppHandle& app, platform::Invocation cal
     save_key(call);
   } else if (name == "set_busy") {
     set_busy(call);
+  } else if (name == "drag_pill") {
+    panels::start_pill_drag(app);
+    call.responder.resolve(nullptr);
+  } else if (name == "resize_pill") {
+    resize_pill(app, call);
   } else if (name == "import_url") {
     import_url(app, call);
   } else if (name == "update_ready") {
@@ -114,6 +121,16 @@ void CommandSurface::set_busy(const platform::Invocation& call) {
   Result<bool> busy = args.boolean("busy");
   if (!busy) return call.responder.reject(busy.error());
   updater::busy_windows().set_busy(call.window_label, *busy);
+  call.responder.resolve(nullptr);
+}
+
+void CommandSurface::resize_pill(platform::AppHandle& app, const platform::Invocation& call) {
+  const CommandArgs args(call.command, call.args_json);
+  Result<double> width = args.number("width");
+  if (!width) return call.responder.reject(width.error());
+  Result<double> height = args.number("height");
+  if (!height) return call.responder.reject(height.error());
+  app.post_to_main_thread([&app, width = *width, height = *height] { panels::resize_pill_on_main(app, width, height); });
   call.responder.resolve(nullptr);
 }
 

@@ -29,6 +29,7 @@ class CommandSurface {
   void load_key(const platform::Invocation& call);
   void save_key(const platform::Invocation& call);
   void set_busy(const platform::Invocation& call);
+  void resize_pill(platform::AppHandle& app, const platform::Invocation& call);
   void import_url(platform::AppHandle& app, const platform::Invocation& call);
   void restart_to_update(platform::AppHandle& app, const platform::Invocation& call);
   void open_accessibility_settings(const platform::Invocation& call);

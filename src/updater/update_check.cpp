@@ -17,7 +17,7 @@ constexpr char kCheckingText[] = "Checking for Updates…";
 // Applied on the main thread while the check waits; without an item or a main thread the change
 // is skipped, as a failed one would be.
 void change_item(platform::AppHandle& app, const std::function<void(platform::MenuItem&)>& change) {
-  const std::shared_ptr<UpdateItem> item = app.state().get<UpdateItem>();
+  const std::shared_ptr<UpdateItem> item = app.state().shared<UpdateItem>();
   if (!item || !item->menu_item) return;
   platform::run_on_main(app, [&] { change(*item->menu_item); });
 }

@@ -8,7 +8,7 @@ namespace quillo::updater {
 namespace {
 
 std::optional<UpdateContext> update_context(platform::AppHandle& app) {
-  std::shared_ptr<UpdateFacility> facility = app.state().get<UpdateFacility>();
+  std::shared_ptr<UpdateFacility> facility = app.state().shared<UpdateFacility>();
   if (!facility) {
     app.print_to_stderr("update failed: the updater facility is not registered");
     return std::nullopt;

@@ -6,7 +6,7 @@
 
 #include "app.h"
 #include "busy_windows.h"
-#include "menu_item.h"
+#include "menus.h"
 
 namespace quillo::updater {
 

@@ -3,7 +3,7 @@
 // and the application menu alike.
 #include <memory>
 
-#include "menu_item.h"
+#include "menus.h"
 
 namespace quillo::updater {
 

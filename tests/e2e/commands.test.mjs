@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { launchApp } from '../support/app.mjs';
-import { PageSession, waitForPages } from '../support/cdp.mjs';
+import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
 
 const PILL = 'quillo://localhost/index.html';
 const LIBRARY = 'quillo://localhost/app.html';
@@ -17,6 +17,8 @@ describe('pages reach the native commands through the bridge', () => {
     const pages = await waitForPages(app.port, [PILL, LIBRARY]);
     pill = await PageSession.open(pages.find((p) => p.url === PILL).webSocketDebuggerUrl);
     library = await PageSession.open(pages.find((p) => p.url === LIBRARY).webSocketDebuggerUrl);
+    await waitForHostBridge(pill);
+    await waitForHostBridge(library);
   });
 
   after(async () => {
@@ -76,6 +78,7 @@ test('without a reachable secret service the key commands answer an error, never
   try {
     const pages = await waitForPages(app.port, [LIBRARY]);
     const library = await PageSession.open(pages.find((p) => p.url === LIBRARY).webSocketDebuggerUrl);
+    await waitForHostBridge(library);
     const answers = await library.evaluate(`(async () => {
       const settle = (p) => p.then((value) => ({ ok: true, value }), (error) => ({ ok: false, error }));
       return [

@@ -3,12 +3,15 @@ import { after, before, describe, test } from 'node:test';
 
 import { exitWithin, launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, waitForPages } from '../support/cdp.mjs';
+import { holdDisplay } from '../support/desktop.mjs';
 
 describe('the application serves its three pages from the executable', () => {
   let app;
   let sessions;
+  let releaseDisplay;
 
   before(async () => {
+    releaseDisplay = await holdDisplay();
     app = launchApp();
     const pages = await waitForPages(app.port, pageUrls);
     sessions = new Map();
@@ -21,9 +24,10 @@ describe('the application serves its three pages from the executable', () => {
   after(async () => {
     for (const session of sessions?.values() ?? []) session.close();
     await app?.stop();
+    releaseDisplay?.();
   });
 
-  test('each window loads its page with its module, style sheet and the host bridge, and stays hidden', async () => {
+  test('each window loads its page with its module, style sheet and the host bridge; only the overlay is hidden', async () => {
     for (const url of pageUrls) {
       const page = sessions.get(url);
       const state = await page.evaluate(`(async () => {
@@ -39,7 +43,8 @@ describe('the application serves its three pages from the executable', () => {
       assert.equal(state.host, 'app', `${url} ran its module with the bridge present`);
       assert.ok(state.modules.every((src) => src.startsWith('/assets/')), `${url} loads built modules`);
       assert.ok(state.sheets >= 1, `${url} has its style sheet`);
-      assert.equal(state.hidden, 'hidden', `${url} is in a hidden window`);
+      const shown = url.endsWith('/zones.html') ? 'hidden' : 'visible';
+      assert.equal(state.hidden, shown, `${url} is in a ${shown} window`);
       assert.match(state.policy, /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src/);
     }
   });

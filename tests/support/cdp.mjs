@@ -88,3 +88,20 @@ export class PageSession {
     this.socket.close();
   }
 }
+
+/**
+ * Waits until the page's host bridge is there. A page is listed from its first commit on, so the
+ * document may still be replaced while we wait: a destroyed context is waited out too.
+ * @param {PageSession} session
+ */
+export async function waitForHostBridge(session) {
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    try {
+      return await session.evaluate(hostBridgeReady);
+    } catch (error) {
+      if (!/context was destroyed/i.test(error.message) || Date.now() > deadline) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+}

@@ -97,6 +97,49 @@ Result<std::unique_ptr<JoinHandle>> FakeThreads::spawn_thread(const std::string&
 
 std::unique_ptr<AppBuilder> FakeDesktop::create_builder() { return std::make_unique<FakeBuilder>(*this); }
 
+namespace {
+
+bool has_panel_plugin(const std::vector<Plugin>& plugins) {
+  for (const Plugin& plugin : plugins) {
+    if (std::holds_alternative<PanelPlugin>(plugin)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void FakeWindow::log(const std::string& what) {
+  if (calls_) calls_->push_back(spec_.label + " " + what);
+}
+
+void FakeWindow::show() {
+  visible_ = true;
+  minimized = false;
+  log("show");
+}
+
+void FakeWindow::hide() {
+  visible_ = false;
+  log("hide");
+}
+
+void FakeWindow::set_focus() {
+  focused_ = true;
+  log("focus");
+}
+
+void FakeWindow::unminimize() {
+  minimized = false;
+  log("unminimize");
+}
+
+Result<void> FakeWindow::set_ignore_cursor_events(bool ignore) {
+  log(std::string("ignore cursor events ") + (ignore ? "1" : "0"));
+  if (refuse_ignore_cursor_events) return Error{*refuse_ignore_cursor_events};
+  ignores_cursor_events = ignore;
+  return {};
+}
+
 FakeApp::FakeApp(FakeDesktop& desktop, FrameworkConfig config, std::vector<Plugin> plugins, CommandHandler commands,
                  SetupHandler setup, WindowEventHandler window_events)
     : desktop_(desktop),
@@ -104,11 +147,24 @@ FakeApp::FakeApp(FakeDesktop& desktop, FrameworkConfig config, std::vector<Plugi
       plugins_(std::move(plugins)),
       commands_(std::move(commands)),
       setup_(std::move(setup)),
-      window_events_(std::move(window_events)) {}
+      window_events_(std::move(window_events)),
+      services_{process,
+                has_panel_plugin(plugins_) ? &fakes.panels : nullptr,
+                fakes.screens,
+                fakes.pointer,
+                fakes.menus,
+                fakes.activation,
+                fakes.data_directory} {}
+
+void FakeApp::create_windows() {
+  for (const WindowSpec& spec : config_.windows) {
+    if (!windows_.count(spec.label)) windows_[spec.label] = std::make_unique<FakeWindow>(spec, &fakes.calls);
+  }
+}
 
 int FakeApp::run(RunEventHandler on_run_event) {
   run_events_ = std::move(on_run_event);
-  for (const WindowSpec& spec : config_.windows) windows_[spec.label] = std::make_unique<FakeWindow>(spec);
+  create_windows();
   if (setup_) setup_result = setup_(*this);
   if (!setup_result) return 1;
   send_run_event({RunEventKind::Ready});
@@ -117,19 +173,43 @@ int FakeApp::run(RunEventHandler on_run_event) {
   return desktop_.loop_exit_code;
 }
 
+void FakeApp::post_to_main_thread(std::function<void()> task) {
+  if (on_main_thread() || !hold_posted_tasks) {
+    task();
+    return;
+  }
+  std::lock_guard lock(posted_mutex_);
+  posted_.push_back(std::move(task));
+}
+
+std::size_t FakeApp::run_posted_tasks() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(posted_mutex_);
+    tasks.swap(posted_);
+  }
+  for (auto& task : tasks) task();
+  return tasks.size();
+}
+
 void FakeApp::emit_all(const std::string& event, const Json& payload) {
   std::lock_guard lock(record_mutex_);
-  events.push_back({"*", event, payload});
+  events.push_back({"*", event, payload, payload.dump()});
 }
 
 void FakeApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
   std::lock_guard lock(record_mutex_);
-  events.push_back({label, event, payload});
+  events.push_back({label, event, payload, payload.dump()});
+}
+
+void FakeApp::emit_text_to(const std::string& label, const std::string& event, const std::string& payload_json) {
+  std::lock_guard lock(record_mutex_);
+  events.push_back({label, event, Json::parse(payload_json), payload_json});
 }
 
 void FakeApp::print_to_stderr(std::string_view line) {
   std::lock_guard lock(record_mutex_);
-  stderr_lines.emplace_back(line);
+  process.print_to_stderr(line);
 }
 
 Window* FakeApp::window(const std::string& label) { return fake_window(label); }

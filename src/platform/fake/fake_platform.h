@@ -2,12 +2,14 @@
 // In-memory platform for native tests: records what the product asks of the machine and lets
 // the test decide every answer.
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_services.h"
@@ -45,26 +47,35 @@ class FakeThreads : public Threads {
 
 class FakeWindow : public Window {
  public:
-  explicit FakeWindow(WindowSpec spec) : spec_(std::move(spec)), visible_(spec_.visible) {}
+  explicit FakeWindow(WindowSpec spec, CallLog* calls = nullptr)
+      : spec_(std::move(spec)), visible_(spec_.visible), calls_(calls) {}
   const std::string& label() const override { return spec_.label; }
-  void show() override { visible_ = true; }
-  void hide() override { visible_ = false; }
-  void set_focus() override { focused_ = true; }
+  void show() override;
+  void hide() override;
+  void set_focus() override;
+  void unminimize() override;
+  Result<void> set_ignore_cursor_events(bool ignore) override;
   bool is_visible() const override { return visible_; }
   bool is_focused() const override { return focused_; }
   const WindowSpec& spec() const { return spec_; }
   void set_focused(bool focused) { focused_ = focused; }
+  bool minimized = false;
+  bool ignores_cursor_events = false;
+  std::optional<std::string> refuse_ignore_cursor_events;
 
  private:
+  void log(const std::string& what);
   WindowSpec spec_;
   bool visible_;
   bool focused_ = false;
+  CallLog* calls_;
 };
 
 struct EmittedEvent {
   std::string target;  // a window label, or "*" for every page
   std::string event;
   Json payload;
+  std::string text;  // the payload as the page receives it
 };
 
 class FakeApp;
@@ -104,11 +115,14 @@ class FakeApp : public App, public AppHandle {
   AppHandle& handle() override { return *this; }
   int run(RunEventHandler on_run_event) override;
 
-  // AppHandle
-  void post_to_main_thread(std::function<void()> task) override { task(); }
-  bool on_main_thread() const override { return true; }
+  // AppHandle. The thread that made the app is its main thread. Tasks posted from other threads
+  // run at once on the posting thread, unless `hold_posted_tasks` is set: then they wait until
+  // the test runs them with `run_posted_tasks`.
+  void post_to_main_thread(std::function<void()> task) override;
+  bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   void emit_all(const std::string& event, const Json& payload) override;
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  void emit_text_to(const std::string& label, const std::string& event, const std::string& payload_json) override;
   Window* window(const std::string& label) override;
   void exit(int code) override { exit_requests.push_back(code); }
   void restart() override { ++restarts; }
@@ -119,6 +133,7 @@ class FakeApp : public App, public AppHandle {
   Installation& installation() override { return desktop_.installation; }
   std::optional<std::string> data_directory() override { return desktop_.data_directory; }
   void print_to_stderr(std::string_view line) override;
+  DesktopServices& services() override { return services_; }
 
   // Test helpers.
   FakeWindow* fake_window(const std::string& label);
@@ -132,6 +147,12 @@ class FakeApp : public App, public AppHandle {
   std::optional<Answer> invoke(const std::string& label, const std::string& command, const std::string& args_json);
   void send_window_event(const std::string& label, WindowEvent& event);
   void send_run_event(const RunEvent& event);
+  // Runs the tasks posted from other threads so far, in order; gives how many ran.
+  std::size_t run_posted_tasks();
+  std::atomic<bool> hold_posted_tasks{false};
+  // Creates the configured windows not created yet; `run` calls it too, so a test may create and
+  // prepare them first.
+  void create_windows();
 
   // Tasks add to these from their threads: read them once the tasks have settled.
   std::vector<EmittedEvent> events;
@@ -139,6 +160,8 @@ class FakeApp : public App, public AppHandle {
   std::vector<int> exit_requests;
   std::atomic<int> restarts = 0;
   Result<void> setup_result;
+  FakeServices fakes;
+  FakeProcess process;  // the running application's diagnostics
 
  private:
   FakeDesktop& desktop_;
@@ -151,6 +174,10 @@ class FakeApp : public App, public AppHandle {
   std::map<std::string, std::unique_ptr<FakeWindow>> windows_;
   AppState state_;
   std::mutex record_mutex_;
+  DesktopServices services_;
+  std::thread::id main_thread_ = std::this_thread::get_id();
+  std::mutex posted_mutex_;
+  std::deque<std::function<void()>> posted_;
 };
 
 }  // namespace quillo::platform::fake

@@ -11,4 +11,11 @@ std::string application_data_directory(const std::string& identifier) {
   return std::string(home != nullptr ? home : "") + "/.local/share/" + identifier;
 }
 
+std::optional<std::string> find_application_data_directory(const std::string& identifier) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if ((xdg == nullptr || *xdg != '/') && (home == nullptr || *home == '\0')) return std::nullopt;
+  return application_data_directory(identifier);
+}
+
 }  // namespace quillo::platform::qt

@@ -36,7 +36,8 @@ QtApp::QtApp(std::unique_ptr<QApplication> application, FrameworkConfig config, 
                  auto it = windows_.find(label);
                  return it == windows_.end() ? nullptr : it->second.get();
                }),
-      installation_(installation_of(executable_path_)) {}
+      installation_(installation_of(executable_path_)),
+      services_(process, config_.identifier) {}
 
 QtApp::~QtApp() {
   windows_.clear();
@@ -68,7 +69,8 @@ Result<void> QtApp::start_plugins(std::vector<Plugin>& plugins) {
         if (!grabbed) return grabbed;
       }
     }
-    // The panel and dialog facilities need no start-up work of their own.
+    if (std::holds_alternative<PanelPlugin>(plugin)) services_.enable_panels();
+    // The dialog and updater facilities need no start-up work of their own.
   }
   return {};
 }
@@ -139,7 +141,10 @@ void QtApp::emit_all(const std::string& event, const Json& payload) {
 }
 
 void QtApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
-  const std::string text = payload.dump();
+  emit_text_to(label, event, payload.dump());
+}
+
+void QtApp::emit_text_to(const std::string& label, const std::string& event, const std::string& text) {
   post_to_main_thread([this, label, event, text] {
     auto it = windows_.find(label);
     if (it == windows_.end()) return;

@@ -10,6 +10,7 @@
 #include "directory_installation.h"
 #include "process.h"
 #include "qt_dialogs.h"
+#include "qt_services.h"
 #include "single_instance.h"
 #include "thread_task_runtime.h"
 #include "web_window.h"
@@ -39,6 +40,7 @@ class QtApp : public App, public AppHandle {
   bool on_main_thread() const override;
   void emit_all(const std::string& event, const Json& payload) override;
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
+  void emit_text_to(const std::string& label, const std::string& event, const std::string& payload_json) override;
   Window* window(const std::string& label) override;
   void exit(int code) override;
   void restart() override;
@@ -49,6 +51,7 @@ class QtApp : public App, public AppHandle {
   Installation& installation() override { return installation_; }
   std::optional<std::string> data_directory() override;
   void print_to_stderr(std::string_view line) override { process_.print_to_stderr(line); }
+  DesktopServices& services() override { return services_.services(); }
 
  private:
   void create_windows();
@@ -67,11 +70,13 @@ class QtApp : public App, public AppHandle {
   std::vector<std::string> window_order_;
   SingleInstance single_instance_;
   std::unique_ptr<X11Shortcut> shortcut_;
-  AppState state_;
   ThreadTaskRuntime tasks_;
   QtDialogs dialogs_;
   CurlHttpClient http_;
   DirectoryInstallation installation_;
+  QtServices services_;
+  // Last: its values (panels among them) may refer to the windows and services above.
+  AppState state_;
 };
 
 }  // namespace quillo::platform::qt

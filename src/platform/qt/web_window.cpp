@@ -48,6 +48,8 @@ WebWindow::WebWindow(const WindowSpec& spec, QWebEngineProfile* profile, HostBri
 
 void WebWindow::apply_spec() {
   setWindowTitle(QString::fromStdString(spec_.title));
+  // Every window bears the same title; the role tells them apart (WM_WINDOW_ROLE).
+  setWindowRole(QString::fromStdString(spec_.label));
   Qt::WindowFlags flags = Qt::Window;
   if (!spec_.decorations) flags |= Qt::FramelessWindowHint;
   if (spec_.always_on_top) flags |= Qt::WindowStaysOnTopHint;
@@ -90,6 +92,21 @@ void WebWindow::hide() { QWebEngineView::hide(); }
 void WebWindow::set_focus() {
   raise();
   activateWindow();
+}
+
+void WebWindow::unminimize() {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+Result<void> WebWindow::set_ignore_cursor_events(bool ignore) {
+  if (windowFlags().testFlag(Qt::WindowTransparentForInput) == ignore) return {};
+  // Qt hides a window whose flags change.
+  const bool visible = isVisible();
+  setWindowFlag(Qt::WindowTransparentForInput, ignore);
+  // A window manager's frame around the window would still catch the clicks.
+  setWindowFlag(Qt::X11BypassWindowManagerHint, ignore);
+  if (visible) QWebEngineView::show();
+  return {};
 }
 
 void WebWindow::send(WindowEventKind kind) {

@@ -21,6 +21,8 @@ class WebWindow : public QWebEngineView, public Window {
   void show() override;
   void hide() override;
   void set_focus() override;
+  void unminimize() override;
+  Result<void> set_ignore_cursor_events(bool ignore) override;
   bool is_visible() const override { return isVisible(); }
   bool is_focused() const override { return isActiveWindow(); }
 

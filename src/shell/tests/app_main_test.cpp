@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fake_bundle_host.h"
+#include "fake_hooks.h"
 #include "fake_machine.h"
 
 namespace quillo::shell {
@@ -13,6 +14,7 @@ namespace {
 
 struct Machine : platform::fake::FakeMachine {
   void start() {
+    shell::testing::fake_hooks().reset();
     platform::Platform p = platform();
     app_main(p, {});
   }
@@ -36,7 +38,12 @@ TEST(AppMain, RegistersFacilitiesAndHandlersInOrderThenRunsTheLoop) {
 
   const auto& windows = m.desktop.last_app->config().windows;
   ASSERT_EQ(windows.size(), 3u);
-  EXPECT_FALSE(m.desktop.last_app->fake_window("main")->is_visible());
+  // Setup ran with the configuration: the pill panel shows, and so does the library window
+  // on a first start.
+  EXPECT_TRUE(m.desktop.last_app->setup_result);
+  EXPECT_TRUE(m.desktop.last_app->fakes.panels.panel("pill")->visible);
+  EXPECT_TRUE(m.desktop.last_app->fake_window("main")->is_visible());
+  EXPECT_EQ(m.desktop.last_app->fakes.menus.app_menu[0].text, "Quillo");
 }
 
 TEST(AppMain, ConfigurationFailureEndsWith101BeforeAnythingElse) {

@@ -35,7 +35,7 @@ TEST(RestartWhenIdle, IdleAllAlongRestarts61SecondsAfterTheInstall) {
 
   ASSERT_TRUE(f.tasks().advance(1s));
   EXPECT_EQ(f.app.restarts, 1);
-  EXPECT_EQ(f.app.stderr_lines, std::vector<std::string>{"restarting to finish updating (library window open: false)"});
+  EXPECT_EQ(f.app.process.stderr_lines, std::vector<std::string>{"restarting to finish updating (library window open: false)"});
   EXPECT_EQ(marker_content(f), R"({"main":false})");
   EXPECT_TRUE(f.tasks().deadlines().empty());  // the watcher has ended
 }
@@ -85,7 +85,7 @@ TEST(RestartWhenIdle, AVisibleFocusedLibraryWindowHoldsTheRestartOff) {
   f.app.fake_window("main")->set_focused(false);  // the user went to another application
   ASSERT_TRUE(f.tasks().advance(61s));
   EXPECT_EQ(f.app.restarts, 1);
-  EXPECT_EQ(f.app.stderr_lines, std::vector<std::string>{"restarting to finish updating (library window open: true)"});
+  EXPECT_EQ(f.app.process.stderr_lines, std::vector<std::string>{"restarting to finish updating (library window open: true)"});
   EXPECT_EQ(marker_content(f), R"({"main":true})");
 }
 

@@ -34,9 +34,9 @@ TEST(UpdateCheck, PeriodicCheckWithNothingNewerChangesOnlyTheItem) {
   start_loop(f);
   ASSERT_TRUE(f.tasks().settle());
   EXPECT_EQ(f.item->changes, kCheckThenIdle);
-  EXPECT_TRUE(f.item->enabled);
+  EXPECT_TRUE(f.item->enabled());
   EXPECT_TRUE(f.dialogs().empty());
-  EXPECT_TRUE(f.app.stderr_lines.empty());
+  EXPECT_TRUE(f.app.process.stderr_lines.empty());
   EXPECT_TRUE(f.app.events.empty());
   EXPECT_FALSE(f.state.check_running);
 }
@@ -78,7 +78,7 @@ TEST(UpdateCheck, FailuresAndNothingNewerReportInDialogsOnlyWhenAskedFromTheMenu
     }
     f.state.manual_check = c.manual;
     check_for_updates(f.context());
-    EXPECT_EQ(f.app.stderr_lines, c.stderr_lines);
+    EXPECT_EQ(f.app.process.stderr_lines, c.stderr_lines);
     EXPECT_EQ(f.item->changes, kCheckThenIdle);
     std::vector<std::pair<std::string, std::string>> shown;
     for (const auto& dialog : f.dialogs()) {
@@ -145,8 +145,8 @@ TEST(UpdateCheck, ASecondCheckWhileOneRunsReturnsAtOnceAndTheRunningOneReportsTo
 
   check_for_updates(f.context());  // periodic or from the menu, it finds a check running
   EXPECT_EQ(f.facility->checks, 1);
-  EXPECT_EQ(f.item->text, "Checking for Updates…");
-  EXPECT_FALSE(f.item->enabled);
+  EXPECT_EQ(f.item->text(), "Checking for Updates…");
+  EXPECT_FALSE(f.item->enabled());
 
   f.state.manual_check = true;  // the menu was used while the check ran
   f.facility->release();

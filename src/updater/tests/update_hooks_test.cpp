@@ -37,14 +37,14 @@ TEST(UpdateHooks, DriveTheProcessWideUpdateState) {
   start_updater(app);
   ASSERT_TRUE(desktop.tasks.settle());
   EXPECT_EQ(desktop.http.requested, std::vector<std::string>{deployment::kUpdateEndpoint});
-  EXPECT_EQ(item->text, "Check for Updates…");
+  EXPECT_EQ(item->text(), "Check for Updates…");
   EXPECT_TRUE(desktop.dialogs.presented.empty());
 
   run_manual_update_check(app);
   ASSERT_TRUE(desktop.tasks.settle());
   ASSERT_EQ(desktop.dialogs.presented.size(), 1u);
   EXPECT_EQ(desktop.dialogs.presented[0].message, "Quillo 0.1.15 is the newest version.");
-  EXPECT_TRUE(app.stderr_lines.empty());
+  EXPECT_TRUE(app.process.stderr_lines.empty());
 
   // An application whose facility installs 0.2.0.
   UpdaterFixture f;
@@ -53,7 +53,7 @@ TEST(UpdateHooks, DriveTheProcessWideUpdateState) {
   start_updater(f.app);
   ASSERT_TRUE(f.tasks().settle());
   EXPECT_EQ(ready_update_version(), "0.2.0");
-  EXPECT_EQ(f.item->text, "Restart to Update to 0.2.0");
+  EXPECT_EQ(f.item->text(), "Restart to Update to 0.2.0");
   EXPECT_TRUE(restart_to_update(f.app));
   EXPECT_EQ(f.app.restarts, 1);
 }
@@ -63,7 +63,7 @@ TEST(UpdateHooks, WithoutAnUpdaterFacilityNothingStarts) {
   start_updater(f.app);
   run_manual_update_check(f.app);
   ASSERT_TRUE(f.tasks().settle());
-  EXPECT_EQ(f.app.stderr_lines, std::vector<std::string>(2, "update failed: the updater facility is not registered"));
+  EXPECT_EQ(f.app.process.stderr_lines, std::vector<std::string>(2, "update failed: the updater facility is not registered"));
   EXPECT_TRUE(f.tasks().deadlines().empty());
 }
 

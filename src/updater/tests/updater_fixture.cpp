@@ -62,7 +62,8 @@ UpdaterFixture::UpdaterFixture()
       app(built_app(desktop)) {
   facility->tasks = &desktop.tasks;
   desktop.data_directory = (data_directory / "com.quillo.mac").string();
-  item->text = "Check for Updates…";
+  item->set_text("Check for Updates…");
+  item->changes.clear();
   app.state().manage(std::make_shared<UpdateItem>(UpdateItem{item}));
 }
 

@@ -1,0 +1,183 @@
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launchApp, pageUrls } from '../support/app.mjs';
+import { PageSession, waitForPages } from '../support/cdp.mjs';
+import {
+  focusedWindow, holdDisplay, sleep, startCompositor, startTerminal, startWindowManager, waitFor, windowState, windowsByRole,
+  x11, xdotool,
+} from '../support/desktop.mjs';
+
+// The Xvfb screen is 1440 x 900 and nothing reserves space on it, so the visible frame is the
+// whole screen; the pill's configured size is 56 x 32.
+const PILL = { width: 56, height: 32 };
+const BOTTOM = { x: (1440 - 56) / 2, y: 900 - 12 - 32 };
+const RIGHT = { x: 1440 - 12 - 56, y: (900 - 32) / 2 };
+
+describe('the pill and the zones overlay under a window manager and a compositor', () => {
+  let releaseDisplay;
+  let manager;
+  let compositor;
+  let terminal;
+  let app;
+  let windows;
+  const pages = new Map();
+  const scratch = mkdtempSync(join(tmpdir(), 'quillo-panels-'));
+  const typed = join(scratch, 'typed.txt');
+
+  // The window manager's frames, the top-most first.
+  const stackingOrder = async () => [...(await x11('xwininfo', '-root', '-children')).matchAll(/^\s+(0x[0-9a-f]+)/gm)]
+    .map((match) => match[1]);
+  // The root's child that holds a window: its frame, or the window itself when unmanaged.
+  const frameOf = async (id) => {
+    const tree = await x11('xwininfo', '-tree', '-id', id);
+    const root = /Root window id: (0x[0-9a-f]+)/.exec(tree)[1];
+    const parent = /Parent window id: (0x[0-9a-f]+)/.exec(tree)[1];
+    return parent === root ? `0x${Number(id).toString(16)}` : parent;
+  };
+
+  const center = (state) => [state.x + Math.floor(state.width / 2), state.y + Math.floor(state.height / 2)];
+
+  // Collects the events that reach a page, so that tests can see who received what.
+  async function recordEvents(url, names) {
+    await pages.get(url).evaluate(`(async () => {
+      window.__received = [];
+      for (const name of ${JSON.stringify(names)}) {
+        await __QUILLO_HOST__.listen(name, (event) => window.__received.push(event));
+      }
+    })()`);
+  }
+  const received = (url) => pages.get(url).evaluate('window.__received.splice(0)');
+
+  before(async () => {
+    releaseDisplay = await holdDisplay();
+    manager = await startWindowManager();
+    compositor = await startCompositor();
+    terminal = await startTerminal(typed);
+    app = launchApp();
+    const listed = await waitForPages(app.port, pageUrls);
+    for (const url of pageUrls) {
+      pages.set(url, await PageSession.open(listed.find((page) => page.url === url).webSocketDebuggerUrl));
+    }
+    windows = await waitFor(async () => {
+      const found = await windowsByRole(app.child.pid);
+      return found.pill && found.main ? found : null;
+    }, { what: 'the pill and the library window' });
+  });
+
+  after(async () => {
+    for (const page of pages.values()) page.close();
+    await app?.stop();
+    await terminal?.stop();
+    await compositor?.stop();
+    await manager?.stop();
+    releaseDisplay?.();
+    rmSync(scratch, { recursive: true, force: true });
+  });
+
+  test('the pill rests at the bottom centre, above other windows, on every workspace', async () => {
+    const pill = await windowState(windows.pill);
+    assert.deepEqual(pill, { ...BOTTOM, ...PILL, viewable: true });
+    const properties = await x11('xprop', '-id', windows.pill, '_NET_WM_STATE', '_NET_WM_DESKTOP', 'WM_HINTS');
+    assert.match(properties, /_NET_WM_STATE\(ATOM\) = .*_NET_WM_STATE_ABOVE/);
+    assert.match(properties, /_NET_WM_STATE_SKIP_TASKBAR/);
+    assert.match(properties, /_NET_WM_DESKTOP\(CARDINAL\) = 4294967295/);
+    assert.match(properties, /accepts input or input focus: False/);
+
+    await xdotool('set_desktop', 1);
+    await waitFor(async () => !(await windowState(terminal.window)).viewable, { what: 'the workspace switch' });
+    assert.equal((await windowState(windows.pill)).viewable, true, 'the pill shows on the second workspace');
+    await xdotool('set_desktop', 0);
+    await waitFor(async () => (await windowState(terminal.window)).viewable, { what: 'the first workspace' });
+  });
+
+  test('clicking the pill leaves the focus and the keystrokes with the application in front', async () => {
+    await xdotool('windowactivate', '--sync', terminal.window);
+    assert.equal(await focusedWindow(), terminal.window);
+    const [x, y] = center(await windowState(windows.pill));
+    await xdotool('mousemove', '--sync', x, y, 'click', 1);
+    await sleep(300);
+    assert.equal(await focusedWindow(), terminal.window);
+    await xdotool('type', '--delay', 20, 'still here\n');
+    await waitFor(() => readFileSync(typed, 'utf8').includes('still here'), { what: 'the typed line' });
+  });
+
+  test('a drag shows the zones on the overlay, snaps the pill to the nearest zone and saves it', async () => {
+    const zonesUrl = 'quillo://localhost/zones.html';
+    const pillUrl = 'quillo://localhost/index.html';
+    await recordEvents(zonesUrl, ['zones', 'zones-hide']);
+    await recordEvents(pillUrl, ['zones', 'zones-hide']);
+
+    const [x, y] = center(await windowState(windows.pill));
+    await xdotool('mousemove', '--sync', x, y, 'mousedown', 1);
+    assert.equal(await pages.get(pillUrl).evaluate(`__QUILLO_HOST__.invoke('drag_pill', {})`), null);
+
+    // The pill follows the pointer; the overlay covers the screen with the targets.
+    for (const [toX, toY] of [[900, 600], [1200, 450], [1390, 300]]) {
+      await xdotool('mousemove', '--sync', toX, toY);
+      await sleep(60);
+    }
+    const dragged = await waitFor(async () => {
+      const state = await windowState(windows.pill);
+      return state.x === 1390 - (x - BOTTOM.x) ? state : null;
+    }, { what: 'the pill under the pointer' });
+    assert.equal(dragged.y, 300 - (y - BOTTOM.y));
+    const overlay = (await windowsByRole(app.child.pid)).zones;
+    assert.ok(overlay, 'the overlay window exists');
+    assert.deepEqual(await windowState(overlay), { x: 0, y: 0, width: 1440, height: 900, viewable: true });
+    const order = await stackingOrder();
+    assert.ok(order.indexOf(await frameOf(windows.pill)) < order.indexOf(await frameOf(overlay)),
+      'the pill is in front of the overlay');
+
+    await xdotool('mouseup', 1);
+    await waitFor(async () => {
+      const state = await windowState(windows.pill);
+      return state.x === RIGHT.x && state.y === RIGHT.y;
+    }, { what: 'the snap to the right zone' });
+    const file = join(app.dataDir, 'com.quillo.mac', 'pill-position.json');
+    assert.equal(readFileSync(file, 'utf8'), '{"zone":"right","screen":[720,450]}');
+    await waitFor(async () => !(await windowState(overlay)).viewable, { what: 'the overlay to hide' });
+
+    const zoneEvents = await received(zonesUrl);
+    assert.equal(zoneEvents[0].event, 'zones');
+    assert.deepEqual(zoneEvents[0].payload.targets[0], { zone: 'bottom', x: 692, y: 856, width: 56, height: 32 });
+    assert.deepEqual(zoneEvents.map((e) => e.payload?.active ?? e.event), ['bottom', 'right', 'zones-hide']);
+    assert.deepEqual(await received(pillUrl), [], 'the pill page receives no zones events');
+  });
+
+  test('a resize keeps the pill at its zone and the page follows the new size', async () => {
+    const pill = pages.get('quillo://localhost/index.html');
+    for (const width of [320, 56]) {
+      assert.equal(await pill.evaluate(`__QUILLO_HOST__.invoke('resize_pill', { width: ${width}, height: 32 })`), null);
+      const state = await waitFor(async () => {
+        const current = await windowState(windows.pill);
+        return current.width === width ? current : null;
+      }, { what: `the pill ${width} points wide` });
+      assert.deepEqual(state, { x: 1440 - 12 - width, y: RIGHT.y, width, height: 32, viewable: true });
+      await waitFor(async () => (await pill.evaluate('innerWidth')) === width, { what: 'the page to follow' });
+    }
+  });
+
+  test('the overlay lets clicks through to the windows below it while it shows', async () => {
+    const pillUrl = 'quillo://localhost/index.html';
+    await xdotool('windowactivate', '--sync', windows.main);
+    const [x, y] = center(await windowState(windows.pill));
+    await xdotool('mousemove', '--sync', x, y, 'mousedown', 1);
+    await pages.get(pillUrl).evaluate(`__QUILLO_HOST__.invoke('drag_pill', {})`);
+    await xdotool('mousemove', '--sync', 1000, 450);
+    const overlay = (await windowsByRole(app.child.pid)).zones;
+    await waitFor(async () => (await windowState(overlay)).viewable, { what: 'the overlay' });
+
+    // Released, the overlay stays 180 ms for the page's fade; a click on the terminal in that
+    // time must reach the terminal, and the overlay must still be up right after it.
+    const [tx, ty] = center(await windowState(terminal.window));
+    const mapState = await x11('bash', '-c',
+      `xdotool mouseup 1 mousemove --sync ${tx} ${ty} click 1 && xwininfo -id ${overlay} | grep 'Map State'`);
+    assert.match(mapState, /IsViewable/, 'the click came while the overlay showed');
+    await waitFor(async () => (await focusedWindow()) === terminal.window, { what: 'the terminal to take the focus' });
+    await waitFor(async () => !(await windowState(overlay)).viewable, { what: 'the overlay to hide' });
+  });
+});
