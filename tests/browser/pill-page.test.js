@@ -18,12 +18,7 @@ async function idlePillOnPausedClock() {
   page = await pills.openPill();
   await voiceWarmed(page);
   await pillShows(page, 'idle');
-  await pausePageClock();
-}
-
-/** Stops the page's timers; the test moves time on from here. */
-async function pausePageClock() {
-  await pills.clock.pauseAt((await page.evaluate(() => Date.now())) + 10);
+  await pills.pauseClock(page);
 }
 
 describe('pill start-up', () => {
@@ -57,11 +52,12 @@ describe('pill start-up', () => {
 
   it('shows the voice failure for 4000 ms when the warm-up fails, then goes idle', async () => {
     page = await pills.openPill({ beforeLoad: () => (window.voiceFault = 'Ready.') });
+    // Preparing the voice takes far longer than this; the failure comes on the stopped clock.
+    await pills.pauseClock(page);
     await pillShows(page, 'message', "The voice couldn't load. Check your connection.");
-    await pausePageClock();
-    await pills.clock.runFor(3900);
+    await pills.clock.runFor(3999);
     expect((await pillState(page)).mode).toBe('message');
-    await pills.clock.runFor(100);
+    await pills.clock.runFor(1);
     expect(await pillState(page)).toEqual({ mode: 'idle', status: '', tooltip: '', action: false });
     expect(await commandCalls(page, 'resize_pill')).toEqual([sizes.busy, sizes.idle, sizes.message, sizes.idle]);
   });

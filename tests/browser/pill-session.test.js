@@ -56,7 +56,8 @@ describe('a reading in the pill', () => {
     ]);
     expect((await commandCalls(page, 'resize_pill')).slice(2)).toEqual([sizes.busy, sizes.player, sizes.idle]);
     const { playedAt, endedAt, idleAt } = await page.evaluate(() => ({
-      ...window,
+      playedAt: window.playedAt,
+      endedAt: window.endedAt,
       idleAt: window.fakeHost.calls.filter((call) => call.name === 'resize_pill').at(-1).at,
     }));
     expect(playedAt).toBeLessThan(endedAt);
@@ -97,12 +98,12 @@ describe('a reading in the pill', () => {
 
   it('an unreadable "speak" right after a readable one stops the first before it records and leaves busy mode', async () => {
     await warmPill();
+    await pills.pauseClock(page);
     await page.evaluate(() => {
       window.fakeHost.fire('speak', { text: 'Cut short.', title: 'Cut short', source: null });
       window.fakeHost.fire('speak', { text: '', title: 'Nothing', source: null });
     });
     await untilSarv('Cut short', { status: 'paused', error: stoppedText, sections: [] });
-    await pills.clock.pauseAt((await page.evaluate(() => Date.now())) + 10);
     expect(await page.evaluate(() => window.pillTimeline.at(-1))).toBe("message|Couldn't record this text.");
     await pills.clock.runFor(4000);
     expect(await page.evaluate(() => window.pillTimeline.slice(-2))).toEqual(["message|Couldn't record this text.", 'idle|']);
@@ -115,16 +116,16 @@ describe('a reading in the pill', () => {
     expect(parts.length).toBeGreaterThanOrEqual(4);
     await warmPill();
     await page.evaluate((third) => (window.voiceFault = third), parts[2]);
+    await pills.pauseClock(page);
     await fireHostEvent(page, 'speak', { text, title: 'Failing', source: null });
     await pillShows(page, 'message', voiceError, 20_000);
-    await pills.clock.pauseAt((await page.evaluate(() => Date.now())) + 10);
 
     await untilSarv('Failing', { status: 'paused', error: voiceError, sections: [0, 1], completed: 2 });
     expect(await loggedLines(page)).toContain(`speak failed: ${voiceError}`);
     expect(await page.evaluate(() => document.getElementById('audio').hasAttribute('src'))).toBe(false);
-    await pills.clock.runFor(3900);
+    await pills.clock.runFor(3999);
     expect(await page.evaluate(() => document.getElementById('pill').dataset.mode)).toBe('message');
-    await pills.clock.runFor(100);
+    await pills.clock.runFor(1);
     expect(await page.evaluate(() => window.pillTimeline.at(-1))).toBe('idle|');
     expect(await page.evaluate(() => window.voiceRequests.slice(1))).toEqual(parts.slice(0, 3));
   });
@@ -176,9 +177,11 @@ describe('the pill transport', () => {
     expect(await page.evaluate(() => localStorage.getItem('speed'))).toBe('1.75');
     expect((await audioState()).rate).toBe(1.75);
 
-    await page.evaluate(() => (document.getElementById('audio').currentTime = 20));
+    await page.click('#play');
+    await page.waitForFunction(() => document.getElementById('audio').paused);
+    await page.evaluate(() => (document.getElementById('audio').currentTime = 17));
     await page.click('#back');
-    expect((await audioState()).time).toBeLessThan(5.1);
+    expect((await audioState()).time).toBeCloseTo(2, 3);
     await page.click('#back');
     expect((await audioState()).time).toBe(0);
 
@@ -202,7 +205,7 @@ describe('busy reports', () => {
     const clock = pills.clock;
     const reports = async () => (await commandCalls(page, 'set_busy')).map(({ busy }) => busy);
     await warmPill();
-    await clock.pauseAt((await page.evaluate(() => Date.now())) + 10);
+    await pills.pauseClock(page);
     await clock.runFor(2000);
     expect(await reports()).toEqual([]);
 

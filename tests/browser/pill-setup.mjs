@@ -98,7 +98,8 @@ export async function startPillBrowser() {
  * Registers the hooks of a test file: one browser on a fake clock that runs
  * freely unless a test pauses it; after each test the clock runs again, the
  * pages opened are checked for uncaught errors and closed.
- * @returns {{ clock: import('playwright-core').Clock, openPill: (options?: object) => Promise<import('playwright-core').Page> }}
+ * @returns {{ clock: import('playwright-core').Clock, pauseClock: (page: import('playwright-core').Page) => Promise<void>,
+ *   openPill: (options?: object) => Promise<import('playwright-core').Page> }}
  */
 export function usePillBrowser() {
   let pills;
@@ -118,6 +119,10 @@ export function usePillBrowser() {
   return {
     get clock() {
       return pills.context.clock;
+    },
+    /** Stops the page's timers a little ahead of its present time; tests move time on from there. */
+    async pauseClock(page) {
+      await pills.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
     },
     async openPill(options) {
       const page = await pills.openPill(options);
