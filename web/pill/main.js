@@ -1,3 +1,42 @@
-import { insideApp } from '../bridge/host.js';
+/**
+ * The pill page: reads the selection aloud in the floating pill. Start-up
+ * makes the page's one engine, player and media-session binding, installs the
+ * listeners, and prepares the voice before any reading is asked for.
+ */
+import '../polyfills.js';
+import { insideApp, invokeCommand } from '../bridge/host.js';
+import { bindMediaSession } from '../pipeline/media-session.js';
+import { togglePlayback } from '../pipeline/playback-controls.js';
+import { SarvPlayer } from '../pipeline/sarv-player.js';
+import { SpeechEngine } from '../speech/speech-engine.js';
+import { startBusyReporting } from './busy-report.js';
+import { listenToHost } from './host-events.js';
+import { bindMainButton } from './main-button.js';
+import { readPillSpeed } from './playback-speed.js';
+import { logPageFailures } from './pill-log.js';
+import { bindMessageAction } from './pill-modes.js';
+import { createPillPage, findPillElements } from './pill-page.js';
+import { renderPill } from './pill-render.js';
+import { bindTransport } from './transport.js';
+import { prepareVoice } from './voice-warm-up.js';
 
 document.documentElement.dataset.host = insideApp() ? 'app' : 'browser';
+logPageFailures(window);
+
+const elements = findPillElements(document);
+const { audio } = elements;
+const page = createPillPage({ elements, engine: SpeechEngine(), storage: localStorage, speed: readPillSpeed(localStorage) });
+page.player = new SarvPlayer(audio, { onChange: () => renderPill(page) });
+page.setMediaMetadata = bindMediaSession(audio);
+for (const type of ['play', 'pause', 'timeupdate', 'ratechange']) audio.addEventListener(type, () => renderPill(page));
+
+bindMessageAction(page);
+bindTransport(page);
+// Failures of these two commands are left to the page's rejection log.
+bindMainButton(elements.sarv, {
+  onDrag: () => invokeCommand('drag_pill'),
+  onClick: () => (page.session ? togglePlayback(audio).catch(() => {}) : invokeCommand('read_selection_command')),
+});
+startBusyReporting(page);
+listenToHost(page);
+prepareVoice(page);

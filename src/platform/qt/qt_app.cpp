@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <QWebEngineSettings>
 
 #include "data_directory.h"
 
@@ -80,6 +81,9 @@ void QtApp::create_windows() {
   profile_ = std::make_unique<QWebEngineProfile>(QStringLiteral("quillo"));
   profile_->setPersistentStoragePath(storage);
   profile_->setCachePath(storage + "/cache");
+  // The pill plays a reading as soon as its first section is recorded; its panel never takes focus,
+  // so no user gesture ever reaches the page, and Qt WebEngine refuses play() without one by default.
+  profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
   profile_->installUrlSchemeHandler(kOwnScheme, new AssetSchemeHandler(config_.answer_asset, profile_.get()));
   for (const WindowSpec& spec : config_.windows) {
     auto commands = [this](Invocation invocation) {

@@ -1,0 +1,140 @@
+/**
+ * The pill's reading of a captured text: plan the sections, store a sarv,
+ * record the sections one after another with the on-device voice, and play
+ * from the first section while the rest are still being recorded.
+ */
+import { putSarv, saveSection } from '../pipeline/library.js';
+import { encodeWav } from '../pipeline/section-audio.js';
+import { planSections } from '../pipeline/section-planning.js';
+import { maxTextLength } from '../pipeline/text-limits.js';
+import { pillLog } from './pill-log.js';
+import { setPillMode, showPillMessage } from './pill-modes.js';
+import { addRecordedSection, newPillSession } from './pill-session.js';
+import { showVoiceProgress } from './voice-warm-up.js';
+
+/** The error of a sarv whose reading was stopped or replaced before its end. */
+export const stoppedText = 'Stopped. Completed sections are saved.';
+const failedText = "Couldn't record this text.";
+
+const voice = { voice: 'af_heart', voiceName: 'Heart' };
+
+const logSaveFailure = (error) => pillLog('library save failed:', error?.message);
+
+/**
+ * The record of a new pill sarv.
+ * @param {{ title: string, source: string | null }} item
+ * @param {string} text already cut to `maxTextLength`
+ * @param {string[]} parts the planned sections
+ * @returns {import('../pipeline/library-store.js').SarvRecord}
+ */
+export function newSarvRecord(item, text, parts) {
+  return {
+    id: crypto.randomUUID(),
+    title: item.title,
+    text,
+    source: item.source ?? '',
+    provider: 'local',
+    ...voice,
+    parts,
+    completed: 0,
+    duration: 0,
+    position: 0,
+    status: 'generating',
+    created: Date.now(),
+  };
+}
+
+/**
+ * Stores the record as paused with the given error, without waiting; a
+ * failure is only logged.
+ * @param {import('../pipeline/library-store.js').SarvRecord} record
+ * @param {string} [error]
+ */
+export function markSarvPaused(record, error = stoppedText) {
+  putSarv({ ...record, status: 'paused', error }).catch(logSaveFailure);
+}
+
+/**
+ * Ends the current reading: its recording loop notices the raised token at
+ * its next wake-up and marks its own record paused.
+ * @param {import('./pill-page.js').PillPage} page
+ * @param {{ quietly?: boolean }} [options] quietly: leave the mode alone
+ */
+export function stopPillSession(page, { quietly = false } = {}) {
+  page.sessionToken++;
+  page.session = null;
+  page.player.clear();
+  page.elements.audio.removeAttribute('src');
+  page.setMediaMetadata(null);
+  if (!quietly) setPillMode(page, 'idle');
+}
+
+/**
+ * Reads a captured text aloud, replacing whatever the pill was doing. Runs
+ * until the text is recorded, fails or is stopped; after every wait it checks
+ * that its reading is still the current one, and otherwise only marks its
+ * own record paused.
+ * @param {import('./pill-page.js').PillPage} page
+ * @param {{ text: string, title: string, source: string | null }} item
+ * @returns {Promise<void>} never rejects
+ */
+export async function recordAndPlay(page, item) {
+  stopPillSession(page, { quietly: true });
+  const token = ++page.sessionToken;
+  const current = () => token === page.sessionToken;
+  const text = item.text.slice(0, maxTextLength);
+  const parts = planSections(text);
+  if (parts.length === 0) {
+    // Nothing to read: without this the pill would wait in "Recording…" for ever.
+    showPillMessage(page, failedText);
+    return;
+  }
+  const session = newPillSession(item.title, parts);
+  page.session = session;
+  let record = newSarvRecord(item, text, parts);
+
+  await putSarv(record).catch(logSaveFailure);
+  // A reading stopped while its record was being stored must not show "Recording…" again.
+  if (!current()) return markSarvPaused(record);
+  setPillMode(page, 'busy', 'Recording…');
+  page.setMediaMetadata({ title: item.title, voiceName: voice.voiceName });
+
+  try {
+    for (const [index, section] of parts.entries()) {
+      const reply = await page.engine.request(
+        { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
+        { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
+      );
+      if (!current()) return markSarvPaused(record);
+      pillLog('section', `${index + 1}/${parts.length}`, reply.backend, `${Math.round(reply.generationMs)}ms`);
+
+      const wav = encodeWav(reply.samples);
+      record = await saveSection(record, index, wav).catch((error) => {
+        logSaveFailure(error);
+        return record;
+      });
+      if (!current()) return markSarvPaused(record);
+
+      addRecordedSection(session, section, wav, index === parts.length - 1);
+      if (index === 0) {
+        await page.player.open([...session.chunks], { done: session.done, autoplay: true });
+        if (current()) {
+          page.player.rate = page.speed;
+          setPillMode(page, 'player');
+        }
+      } else {
+        await page.player.update([...session.chunks], session.done);
+      }
+      if (!current()) return markSarvPaused(record);
+    }
+    await putSarv({ ...record, status: 'ready', error: '' }).catch(logSaveFailure);
+  } catch (error) {
+    const message = error?.message || failedText;
+    pillLog('speak failed:', message);
+    markSarvPaused(record, message);
+    if (current()) {
+      stopPillSession(page);
+      showPillMessage(page, message);
+    }
+  }
+}
