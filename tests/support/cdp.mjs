@@ -54,8 +54,10 @@ export class PageSession {
     this.socket = socket;
     this.nextId = 1;
     this.pending = new Map();
+    this.listeners = new Set();
     socket.addEventListener('message', (message) => {
       const data = JSON.parse(message.data);
+      if (data.method) for (const listener of this.listeners) listener(data);
       const call = this.pending.get(data.id);
       if (!call) return;
       this.pending.delete(data.id);
@@ -64,12 +66,24 @@ export class PageSession {
     });
   }
 
-  send(method, params = {}) {
+  /**
+   * Sends one protocol command; `sessionId` addresses a target attached in flat mode.
+   * @param {string} method
+   * @param {object} [params]
+   * @param {string} [sessionId]
+   */
+  send(method, params = {}, sessionId = undefined) {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject });
-      this.socket.send(JSON.stringify({ id, method, params }));
+      this.socket.send(JSON.stringify({ id, method, params, ...(sessionId ? { sessionId } : {}) }));
     });
+  }
+
+  /** Calls `listener` with every protocol event; gives a function that stops it. */
+  onEvent(listener) {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
   }
 
   /**
@@ -104,4 +118,25 @@ export async function waitForHostBridge(session) {
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   }
+}
+
+/**
+ * The workers running under a page, nested ones included, as far as the protocol can see them
+ * within `settleMs`: their URLs.
+ * @param {PageSession} session
+ */
+export async function pageWorkers(session, settleMs = 500) {
+  const workers = [];
+  const stop = session.onEvent((event) => {
+    if (event.method !== 'Target.attachedToTarget') return;
+    workers.push(event.params.targetInfo.url);
+    // Workers of workers attach to the worker's own session.
+    session
+      .send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true }, event.params.sessionId)
+      .catch(() => {});
+  });
+  await session.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
+  await new Promise((resolve) => setTimeout(resolve, settleMs));
+  stop();
+  return workers;
 }

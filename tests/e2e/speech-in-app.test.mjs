@@ -1,0 +1,64 @@
+import assert from 'node:assert/strict';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { startModelHub } from '../fixtures/model-hub.mjs';
+import { launchApp, pageUrls } from '../support/app.mjs';
+import { PageSession, pageWorkers, waitForPages } from '../support/cdp.mjs';
+import { waitForPillMode, watchPill } from '../support/pill-watch.mjs';
+
+const runtimeLoader = 'quillo://localhost/runtime/ort-wasm-simd-threaded.jsep.mjs';
+let hub;
+let dataDir;
+
+before(async () => {
+  hub = await startModelHub();
+  dataDir = mkdtempSync(join(tmpdir(), 'quillo-speech-'));
+});
+
+after(async () => {
+  await hub?.close();
+  rmSync(dataDir, { recursive: true, force: true });
+});
+
+/** Starts the application on `dataDir` and waits until the pill has prepared and warmed its voice. */
+async function startedPill() {
+  const app = launchApp({ dataDir });
+  const pages = await waitForPages(app.port, pageUrls);
+  const pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
+  await watchPill(pill);
+  await waitForPillMode(pill, 'idle');
+  for (let tries = 0; !/\[pill\] warm: \d+ms/.test(app.output.stderr); tries += 1) {
+    assert.ok(tries < 600, `the voice was never warmed:\n${app.output.stderr}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return { app, pill };
+}
+
+test('the pill prepares the voice in its web view with WebAssembly threads, from the hub once', async () => {
+  const first = await startedPill();
+  try {
+    assert.match(first.app.output.stderr, /\[pill\] prepared: \{"id":1,"type":"ready","backend":"wasm"/);
+    const downloaded = [...hub.requests];
+    assert.ok(downloaded.some((path) => path.endsWith('/onnx/model_quantized.onnx')));
+    assert.ok(downloaded.some((path) => path.endsWith('/voices/af_heart.bin')));
+    const workers = await pageWorkers(first.pill, 1000);
+    assert.ok(workers.some((url) => /\/assets\/speech\.worker-[\w-]+\.js$/.test(url)), workers.join(', '));
+    assert.ok(workers.filter((url) => url === runtimeLoader).length >= 1, 'the runtime runs threads of its own');
+  } finally {
+    first.pill.close();
+    await first.app.stop();
+  }
+
+  // The next start reads every file from Cache Storage.
+  const before = hub.requests.length;
+  const second = await startedPill();
+  try {
+    assert.deepEqual(hub.requests.slice(before), []);
+  } finally {
+    second.pill.close();
+    await second.app.stop();
+  }
+});
