@@ -57,10 +57,11 @@ const manifest = JSON.parse(
 );
 const contentBytes = manifest.reduce((sum, asset) => sum + asset.size, 0);
 const executableBytes = statSync(executable).size;
+const tableBytes = statSync(resolve(executable, '..', 'web/embedded/embedded_assets.bin')).size;
 const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
 
 console.log(`cold start to pill page loaded: median ${median(starts).toFixed(0)} ms over ${runs} runs ` +
   `(min ${Math.min(...starts).toFixed(0)}, max ${Math.max(...starts).toFixed(0)}); target 1500 ms`);
 console.log(`runtime .wasm answered (decompress + deliver): median ${median(wasmTimes).toFixed(1)} ms; target 60 ms`);
 console.log(`executable ${mb(executableBytes)} holds ${manifest.length} asset paths of ${mb(contentBytes)} uncompressed ` +
-  `(${(executableBytes / contentBytes * 100).toFixed(0)} %)`);
+  `(${(executableBytes / contentBytes * 100).toFixed(0)} %); the compressed table itself ${mb(tableBytes)}`);

@@ -24,7 +24,8 @@ TEST(AppMain, RegistersFacilitiesAndHandlersInOrderThenRunsTheLoop) {
   Machine m;
   m.desktop.loop_exit_code = 7;
   m.start();
-  ASSERT_EQ(m.threads.spawned.size(), 1u);
+  ASSERT_EQ(m.threads.spawned.size(), 2u);
+  EXPECT_EQ(m.threads.spawned[1].name, "quillo-assets");
   EXPECT_EQ(m.threads.spawned[0].stack_size, 8u * 1024 * 1024);
   EXPECT_EQ(m.desktop.plugin_order,
             (std::vector<std::string>{"single-instance", "panel", "dialog", "updater", "global-shortcut"}));
