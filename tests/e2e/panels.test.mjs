@@ -4,6 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
+import { startModelHub } from '../fixtures/model-hub.mjs';
 import { launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, waitForPages } from '../support/cdp.mjs';
 import {
@@ -12,10 +13,10 @@ import {
 } from '../support/desktop.mjs';
 
 // The Xvfb screen is 1440 x 900 and nothing reserves space on it, so the visible frame is the
-// whole screen; the pill's configured size is 56 x 32.
-const PILL = { width: 56, height: 32 };
-const BOTTOM = { x: (1440 - 56) / 2, y: 900 - 12 - 32 };
-const RIGHT = { x: 1440 - 12 - 56, y: (900 - 32) / 2 };
+// whole screen; the idle pill page asks for 64 x 32.
+const PILL = { width: 64, height: 32 };
+const BOTTOM = { x: (1440 - 64) / 2, y: 900 - 12 - 32 };
+const RIGHT = { x: 1440 - 12 - 64, y: (900 - 32) / 2 };
 
 describe('the pill and the zones overlay under a window manager and a compositor', () => {
   let releaseDisplay;
@@ -23,6 +24,7 @@ describe('the pill and the zones overlay under a window manager and a compositor
   let compositor;
   let terminal;
   let app;
+  let hub;
   let windows;
   const pages = new Map();
   const scratch = mkdtempSync(join(tmpdir(), 'quillo-panels-'));
@@ -52,11 +54,19 @@ describe('the pill and the zones overlay under a window manager and a compositor
   }
   const received = (url) => pages.get(url).evaluate('window.__received.splice(0)');
 
+  // The pill page sizes the panel by its mode: wait until it rests idle at the idle size.
+  const pillIdle = () => waitFor(async () => {
+    const mode = await pages.get(pageUrls[0]).evaluate(`document.getElementById('pill')?.dataset.mode`);
+    return mode === 'idle' && (await windowState(windows.pill)).width === PILL.width;
+  }, { what: 'the idle pill', timeoutMs: 30000 });
+
   before(async () => {
     releaseDisplay = await holdDisplay();
     manager = await startWindowManager();
     compositor = await startCompositor();
     terminal = await startTerminal(typed);
+    // The pill page prepares its voice at load; with the voice at hand it goes idle.
+    hub = await startModelHub();
     app = launchApp();
     const listed = await waitForPages(app.port, pageUrls);
     for (const url of pageUrls) {
@@ -66,11 +76,13 @@ describe('the pill and the zones overlay under a window manager and a compositor
       const found = await windowsByRole(app.child.pid);
       return found.pill && found.main ? found : null;
     }, { what: 'the pill and the library window' });
+    await pillIdle();
   });
 
   after(async () => {
     for (const page of pages.values()) page.close();
     await app?.stop();
+    await hub?.close();
     await terminal?.stop();
     await compositor?.stop();
     await manager?.stop();
@@ -103,6 +115,8 @@ describe('the pill and the zones overlay under a window manager and a compositor
     assert.equal(await focusedWindow(), terminal.window);
     await xdotool('type', '--delay', 20, 'still here\n');
     await waitFor(() => readFileSync(typed, 'utf8').includes('still here'), { what: 'the typed line' });
+    // The click read the terminal's (empty) selection; the pill says so, then rests again.
+    await pillIdle();
   });
 
   test('a drag shows the zones on the overlay, snaps the pill to the nearest zone and saves it', async () => {
@@ -143,7 +157,7 @@ describe('the pill and the zones overlay under a window manager and a compositor
 
     const zoneEvents = await received(zonesUrl);
     assert.equal(zoneEvents[0].event, 'zones');
-    assert.deepEqual(zoneEvents[0].payload.targets[0], { zone: 'bottom', x: 692, y: 856, width: 56, height: 32 });
+    assert.deepEqual(zoneEvents[0].payload.targets[0], { zone: 'bottom', ...BOTTOM, ...PILL });
     assert.deepEqual(zoneEvents.map((e) => e.payload?.active ?? e.event), ['bottom', 'right', 'zones-hide']);
     assert.deepEqual(await received(pillUrl), [], 'the pill page receives no zones events');
   });

@@ -116,7 +116,8 @@ export async function startTrayHost() {
 /** Starts an xterm whose keystrokes end up in `file` (line by line). */
 export async function startTerminal(file, geometry = '60x10+40+60') {
   const terminal = startProcess('xterm', ['-geometry', geometry, '-title', 'typing-target', '-e', 'sh', '-c',
-    `cat > '${file}'`]);
+    // Without signal keys: the pill's copy keystroke (Control+C) must not end the shell.
+    `stty -isig; cat > '${file}'`]);
   const id = await waitFor(async () => (await xdotool('search', '--onlyvisible', '--name', '^typing-target$')
     .catch(() => '')).trim(), { what: 'the terminal' });
   return { ...terminal, window: id.split('\n')[0] };
