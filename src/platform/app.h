@@ -79,8 +79,6 @@ class AppHandle {
   virtual Dialogs& dialogs() = 0;
   virtual HttpClient& http() = 0;
   virtual Installation& installation() = 0;
-  // The per-user directory of the application's own files; none when it cannot be worked out.
-  virtual std::optional<std::string> data_directory() = 0;
   // Writes one diagnostic line; the newline is added here.
   virtual void print_to_stderr(std::string_view line) = 0;
   // Panels, screens, pointer, menus and the activation policy.

@@ -30,7 +30,7 @@ std::optional<bool> parse_relaunch_marker(std::string_view text) {
 }
 
 std::optional<fs::path> relaunch_path(platform::AppHandle& app) {
-  std::optional<std::string> directory = app.data_directory();
+  Result<std::string> directory = app.services().data_directory.app_data_dir();
   if (!directory) return std::nullopt;
   return fs::path(*directory) / "relaunch.json";
 }

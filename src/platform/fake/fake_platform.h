@@ -96,7 +96,6 @@ class FakeDesktop : public Desktop {
   FakeDialogs dialogs;
   FakeHttpClient http;
   FakeInstallation installation;
-  std::optional<std::string> data_directory;  // none unless the test gives one
 
   // The apps built so far; they outlive `run` so tests can look at them afterwards.
   std::vector<std::unique_ptr<FakeApp>> apps;
@@ -131,7 +130,6 @@ class FakeApp : public App, public AppHandle {
   Dialogs& dialogs() override { return desktop_.dialogs; }
   HttpClient& http() override { return desktop_.http; }
   Installation& installation() override { return desktop_.installation; }
-  std::optional<std::string> data_directory() override { return desktop_.data_directory; }
   void print_to_stderr(std::string_view line) override;
   DesktopServices& services() override { return services_; }
 

@@ -161,7 +161,6 @@ Window* QtApp::window(const std::string& label) {
   return it == windows_.end() ? nullptr : it->second.get();
 }
 
-std::optional<std::string> QtApp::data_directory() { return application_data_directory(config_.identifier); }
 
 void QtApp::exit(int code) {
   post_to_main_thread([code] { QCoreApplication::exit(code); });

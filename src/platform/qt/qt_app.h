@@ -49,7 +49,6 @@ class QtApp : public App, public AppHandle {
   Dialogs& dialogs() override { return dialogs_; }
   HttpClient& http() override { return http_; }
   Installation& installation() override { return installation_; }
-  std::optional<std::string> data_directory() override;
   void print_to_stderr(std::string_view line) override { process_.print_to_stderr(line); }
   DesktopServices& services() override { return services_.services(); }
 

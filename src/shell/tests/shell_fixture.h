@@ -40,7 +40,7 @@ class ShellFixture {
       data_ = std::filesystem::temp_directory_path() /
               ("quillo-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++made_));
       std::filesystem::create_directories(*data_);
-      desktop.data_directory = data_->string();
+      app->fakes.data_directory.path = data_->string();
     }
     return *data_;
   }

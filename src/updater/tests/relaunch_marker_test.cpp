@@ -43,7 +43,7 @@ TEST(RelaunchMarker, ReadsOnlyAnObjectWithOneBooleanMain) {
 
 TEST(RelaunchMarker, IsDeletedByTheStartThatReadsItWhateverItHolds) {
   UpdaterFixture f;
-  const auto path = std::filesystem::path(*f.desktop.data_directory) / "relaunch.json";
+  const auto path = std::filesystem::path(*f.app.fakes.data_directory.path) / "relaunch.json";
   EXPECT_EQ(read_relaunch_marker(f.app), std::nullopt);  // no marker: nothing is created
   EXPECT_FALSE(std::filesystem::exists(path.parent_path()));
 
@@ -59,7 +59,7 @@ TEST(RelaunchMarker, IsDeletedByTheStartThatReadsItWhateverItHolds) {
 
 TEST(RelaunchMarker, WithoutADataDirectoryThereIsNone) {
   UpdaterFixture f;
-  f.desktop.data_directory.reset();
+  f.app.fakes.data_directory.path.reset();
   EXPECT_EQ(relaunch_path(f.app), std::nullopt);
   EXPECT_EQ(read_relaunch_marker(f.app), std::nullopt);
 }

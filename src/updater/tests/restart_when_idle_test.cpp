@@ -10,7 +10,7 @@ namespace quillo::updater::testing {
 namespace {
 
 std::string marker_content(const UpdaterFixture& f) {
-  std::ifstream in(std::filesystem::path(*f.desktop.data_directory) / "relaunch.json", std::ios::binary);
+  std::ifstream in(std::filesystem::path(*f.app.fakes.data_directory.path) / "relaunch.json", std::ios::binary);
   if (!in) return "(none)";
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
@@ -91,7 +91,7 @@ TEST(RestartWhenIdle, AVisibleFocusedLibraryWindowHoldsTheRestartOff) {
 
 TEST(RestartWhenIdle, WithoutADataDirectoryItRestartsWithoutAMarker) {
   UpdaterFixture f;
-  f.desktop.data_directory.reset();
+  f.app.fakes.data_directory.path.reset();
   start_watcher(f);
   ASSERT_TRUE(f.tasks().advance(61s));
   EXPECT_EQ(f.app.restarts, 1);

@@ -61,7 +61,7 @@ UpdaterFixture::UpdaterFixture()
                       ::testing::UnitTest::GetInstance()->current_test_info()->name())),
       app(built_app(desktop)) {
   facility->tasks = &desktop.tasks;
-  desktop.data_directory = (data_directory / "com.quillo.mac").string();
+  app.fakes.data_directory.path = (data_directory / "com.quillo.mac").string();
   item->set_text("Check for Updates…");
   item->changes.clear();
   app.state().manage(std::make_shared<UpdateItem>(UpdateItem{item}));
