@@ -30,9 +30,9 @@ ItemOutcome browser_fallback(const CaptureDevices& devices, const std::optional<
 
 }  // namespace
 
-CaptureDevices capture_devices(platform::Platform& platform) {
+CaptureDevices capture_devices(platform::Platform& platform, platform::HttpClient& http) {
   return {platform.pasteboard, platform.keyboard, platform.workspace, platform.process_runner, platform.clock,
-          [](const std::string& address, std::string_view hint) { return import_page(address, hint); }};
+          [&http](const std::string& address, std::string_view hint) { return import_page(http, address, hint); }};
 }
 
 ItemOutcome capture_selection(const CaptureDevices& devices) {

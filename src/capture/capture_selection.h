@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "http_client.h"
 #include "items.h"
 #include "platform.h"
 
@@ -23,7 +24,7 @@ struct CaptureDevices {
 };
 
 // The machine's devices with the product's import endpoint.
-CaptureDevices capture_devices(platform::Platform& platform);
+CaptureDevices capture_devices(platform::Platform& platform, platform::HttpClient& http);
 
 // Blocking; runs on the capture thread.
 ItemOutcome capture_selection(const CaptureDevices& devices);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "http_client.h"
 #include "items.h"
 
 namespace quillo::capture {
@@ -21,6 +22,8 @@ struct ImportEndpoint {
   // A larger body is unreadable: the service's answers are a page of text, and an endless
   // stream must not exhaust memory within the time limit.
   std::size_t body_size_limit = 64u << 20;
+
+  platform::PostLimits limits() const { return {head_limit, body_limit, body_size_limit, 10}; }
 };
 
 // The build's import origin followed by "/api/import", with the product's limits.
@@ -28,9 +31,10 @@ ImportEndpoint product_import_endpoint();
 
 // Blocks until the exchange has ended. Safe on several threads at once: nothing is shared
 // between calls.
-ItemOutcome import_page(const ImportEndpoint& endpoint, const std::string& address, std::string_view hint);
+ItemOutcome import_page(platform::HttpClient& http, const ImportEndpoint& endpoint, const std::string& address,
+                        std::string_view hint);
 
 // `import_page` against the product's endpoint.
-ItemOutcome import_page(const std::string& address, std::string_view hint);
+ItemOutcome import_page(platform::HttpClient& http, const std::string& address, std::string_view hint);
 
 }  // namespace quillo::capture

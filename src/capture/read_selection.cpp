@@ -24,7 +24,7 @@ void read_selection(platform::AppHandle& app, platform::Threads& threads, const 
 }
 
 void read_selection(platform::AppHandle& app, platform::Platform& platform) {
-  read_selection(app, platform.threads, capture_devices(platform));
+  read_selection(app, platform.threads, capture_devices(platform, app.http()));
 }
 
 void capture_and_emit(platform::AppHandle& app, const CaptureDevices& devices) {

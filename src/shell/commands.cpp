@@ -29,7 +29,9 @@ class AskAnswer {
 }  // namespace
 
 CommandSurface::ImportPage CommandSurface::default_import_page() {
-  return [](const std::string& url) { return capture::import_page(url, capture::kCommandImportHint); };
+  return [](platform::AppHandle& app, const std::string& url) {
+    return capture::import_page(app.http(), url, capture::kCommandImportHint);
+  };
 }
 
 bool CommandSurface::dispatch(platform::AppHandle& app, platform::Invocation call) {
@@ -135,13 +137,13 @@ void CommandSurface::resize_pill(platform::AppHandle& app, const platform::Invoc
 }
 
 void CommandSurface::import_url(platform::AppHandle& app, const platform::Invocation& call) {
-  app.tasks().start_task([call, import_page = import_page_] {
+  app.tasks().start_task([&app, call, import_page = import_page_] {
     const CommandArgs args(call.command, call.args_json);
     Result<std::string> url = args.string("url");
     if (!url) return call.responder.reject(url.error());
     std::optional<capture::ItemOutcome> outcome;
     try {
-      outcome = import_page(*url);
+      outcome = import_page(app, *url);
     } catch (const std::exception&) {
       // Left empty: the job itself failed and gave no outcome.
     }

@@ -12,7 +12,7 @@ namespace quillo::shell {
 class CommandSurface {
  public:
   // The page import behind `import_url`; blocking, run inside the command's task.
-  using ImportPage = std::function<capture::ItemOutcome(const std::string& url)>;
+  using ImportPage = std::function<capture::ItemOutcome(platform::AppHandle& app, const std::string& url)>;
 
   explicit CommandSurface(platform::Platform& platform, ImportPage import_page = default_import_page())
       : platform_(platform), import_page_(std::move(import_page)) {}

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "curl_http_client.h"
 #include "item_printers.h"
 #include "loopback_http_server.h"
 
@@ -15,6 +16,9 @@ using testing::HttpReply;
 using testing::HttpRequest;
 using testing::LoopbackHttpServer;
 using testing::http_response;
+
+// The machine's own HTTP client: these tests are about what crosses the wire.
+platform::qt::CurlHttpClient http;
 
 const ItemError kGeneric{ItemErrorCode::Import, "Couldn't read this page. Paste the text instead."};
 
@@ -29,7 +33,7 @@ LoopbackHttpServer::Answer always(HttpReply reply) {
 TEST(ImportClient, PostsTheAddressUnchangedAsCompactJson) {
   LoopbackHttpServer server(always({http_response(200, R"({"text":"Body text","title":"Page"})")}));
   const std::string address = " https://example.com/a b?q=\"x\"&y=\u00e9 ";
-  const ItemOutcome outcome = import_page(endpoint_of(server), address, kCommandImportHint);
+  const ItemOutcome outcome = import_page(http, endpoint_of(server), address, kCommandImportHint);
   EXPECT_EQ(outcome, ItemOutcome(TextItem{"Body text", "Page", address}));
 
   const std::vector<HttpRequest> requests = server.requests();
@@ -58,7 +62,7 @@ TEST(ImportClient, StatusCodesDoNotDecideTheBodyDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     LoopbackHttpServer server(always({http_response(c.status, c.body)}));
-    EXPECT_EQ(import_page(endpoint_of(server), "https://a.example", kCommandImportHint), c.expected);
+    EXPECT_EQ(import_page(http, endpoint_of(server), "https://a.example", kCommandImportHint), c.expected);
   }
 }
 
@@ -72,13 +76,13 @@ TEST(ImportClient, RedirectsAreFollowedUpToTenAndTheSourceStaysAsPassed) {
   };
   {
     LoopbackHttpServer server(hops(10));
-    EXPECT_EQ(import_page(endpoint_of(server), "https://short.example/x", kCaptureImportHint),
+    EXPECT_EQ(import_page(http, endpoint_of(server), "https://short.example/x", kCaptureImportHint),
               ItemOutcome(TextItem{"Arrived", "Arrived", "https://short.example/x"}));
     EXPECT_EQ(server.requests().size(), 11u);
   }
   {
     LoopbackHttpServer server(hops(11));
-    EXPECT_EQ(import_page(endpoint_of(server), "https://short.example/x", kCaptureImportHint),
+    EXPECT_EQ(import_page(http, endpoint_of(server), "https://short.example/x", kCaptureImportHint),
               ItemOutcome(ItemError{ItemErrorCode::Import, "Couldn't read this page. Select the text instead."}));
   }
 }
@@ -90,18 +94,18 @@ TEST(ImportClient, TransportFailuresGiveTheGenericMessage) {
     closed_port = std::stoi(gone.url("").substr(17));
   }
   const ImportEndpoint refused{"http://127.0.0.1:" + std::to_string(closed_port) + "/api/import", 400ms, 400ms};
-  EXPECT_EQ(import_page(refused, "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
-  EXPECT_EQ(import_page(ImportEndpoint{"not a url at all", 400ms, 400ms}, "x", kCommandImportHint),
+  EXPECT_EQ(import_page(http, refused, "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+  EXPECT_EQ(import_page(http, ImportEndpoint{"not a url at all", 400ms, 400ms}, "x", kCommandImportHint),
             ItemOutcome(kGeneric));
 
   LoopbackHttpServer cut(always({"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n{\"text\":"}));
-  EXPECT_EQ(import_page(endpoint_of(cut), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+  EXPECT_EQ(import_page(http, endpoint_of(cut), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
 }
 
 TEST(ImportClient, AServerThatNeverAnswersEndsAtTheHeadLimit) {
   LoopbackHttpServer server(always({"", 0ms, true}));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(import_page(endpoint_of(server), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+  EXPECT_EQ(import_page(http, endpoint_of(server), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_GE(took, 400ms);
   EXPECT_LT(took, 5s);
@@ -113,12 +117,12 @@ TEST(ImportClient, TheBodyLimitCountsAfreshFromTheHead) {
   LoopbackHttpServer stalled(
       always({"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"text\":\"never fin", 300ms, true}));
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(import_page(endpoint_of(stalled), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+  EXPECT_EQ(import_page(http, endpoint_of(stalled), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
   EXPECT_GE(std::chrono::steady_clock::now() - start, 700ms);
 
   // A slow but complete body within the limit is read.
   LoopbackHttpServer slow(always({http_response(200, R"({"text":"late"})"), 300ms}));
-  EXPECT_EQ(import_page(endpoint_of(slow), "https://a.example", kCommandImportHint),
+  EXPECT_EQ(import_page(http, endpoint_of(slow), "https://a.example", kCommandImportHint),
             ItemOutcome(TextItem{"late", "late", "https://a.example"}));
 }
 
@@ -127,9 +131,9 @@ TEST(ImportClient, BodiesBeyondTheSizeLimitAreUnreadable) {
   LoopbackHttpServer server(always({http_response(200, "{\"text\":\"" + text + "\"}")}));
   ImportEndpoint endpoint = endpoint_of(server);
   endpoint.body_size_limit = 2048;
-  EXPECT_EQ(import_page(endpoint, "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+  EXPECT_EQ(import_page(http, endpoint, "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
   endpoint.body_size_limit = 4096;
-  EXPECT_EQ(import_page(endpoint, "https://a.example", kCommandImportHint),
+  EXPECT_EQ(import_page(http, endpoint, "https://a.example", kCommandImportHint),
             ItemOutcome(TextItem{text, text, "https://a.example"}));
 }
 

@@ -181,8 +181,18 @@ class FakeHttpClient : public HttpClient {
     if (it == responses.end()) return Error{"Couldn't connect to server"};
     return it->second;
   }
+  Result<std::string> post(const std::string& url, const std::string&, const std::string& body,
+                           const PostLimits&) override {
+    std::lock_guard lock(mutex_);
+    requested.push_back(url);
+    posted.push_back(body);
+    auto it = responses.find(url);
+    if (it == responses.end()) return Error{"Couldn't connect to server"};
+    return it->second.body;
+  }
   std::map<std::string, HttpResponse> responses;
   std::vector<std::string> requested;
+  std::vector<std::string> posted;
 
  private:
   std::mutex mutex_;

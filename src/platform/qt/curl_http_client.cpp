@@ -1,5 +1,7 @@
 #include "curl_http_client.h"
 
+#include "curl_post.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -44,6 +46,11 @@ Result<HttpResponse> CurlHttpClient::get(const std::string& url, const HttpLimit
   if (code != CURLE_OK) return Error{message[0] != '\0' ? std::string(message) : curl_easy_strerror(code)};
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
   return response;
+}
+
+Result<std::string> CurlHttpClient::post(const std::string& url, const std::string& content_type,
+                                         const std::string& body, const PostLimits& limits) {
+  return curl_post(url, content_type, body, limits);
 }
 
 }  // namespace quillo::platform::qt

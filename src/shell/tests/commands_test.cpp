@@ -45,7 +45,7 @@ class Commands : public ::testing::Test {
   std::function<capture::ItemOutcome(const std::string&)> import_page = [](const std::string& url) {
     return capture::ItemOutcome{capture::TextItem{"Body of " + url, "Title", url}};
   };
-  CommandSurface surface{platform, [this](const std::string& url) { return import_page(url); }};
+  CommandSurface surface{platform, [this](platform::AppHandle&, const std::string& url) { return import_page(url); }};
 };
 
 TEST_F(Commands, NamesMatchByteForByte) {

@@ -1,0 +1,13 @@
+#pragma once
+// A POST through libcurl's multi interface, so that its time limit can move from the response
+// head to the body once the final head has arrived.
+#include <string>
+
+#include "http_client.h"
+
+namespace quillo::platform::qt {
+
+Result<std::string> curl_post(const std::string& url, const std::string& content_type, const std::string& request_body,
+                              const PostLimits& limits);
+
+}  // namespace quillo::platform::qt
