@@ -30,5 +30,7 @@ for (const log of ['pages.log', 'browser.log']) {
 const e2e = read('e2e.log');
 passed += Number(e2e.match(/^# pass (\d+)/m)?.[1] ?? 0);
 failed += Number(e2e.match(/^# fail (\d+)/m)?.[1] ?? 0);
+// A test cancelled because its suite's set-up failed did not pass either.
+failed += Number(e2e.match(/^# cancelled (\d+)/m)?.[1] ?? 0);
 
 console.log(`${passed} passed, ${failed} failed`);

@@ -13,18 +13,47 @@ export async function listPages(port) {
   return targets.filter((target) => target.type === 'page');
 }
 
-/** Waits until every one of `urls` is listed as a page. */
+/**
+ * Waits until every one of `urls` is listed as a page and has loaded with its host bridge. A page
+ * is listed from its first commit on, while its document may still be replaced, so each is
+ * asked until its final document answers.
+ */
 export async function waitForPages(port, urls, timeoutMs = 15000) {
   const deadline = Date.now() + timeoutMs;
+  let pages;
   for (;;) {
     try {
-      const pages = await listPages(port);
-      if (urls.every((url) => pages.some((page) => page.url === url))) return pages;
+      pages = await listPages(port);
+      if (urls.every((url) => pages.some((page) => page.url === url))) break;
     } catch {
       // The endpoint is not up yet.
     }
     if (Date.now() > deadline) throw new Error(`pages not loaded in ${timeoutMs} ms: ${urls.join(', ')}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  for (const url of urls) {
+    const session = await PageSession.open(pages.find((page) => page.url === url).webSocketDebuggerUrl);
+    try {
+      await waitUntilLoaded(session, deadline);
+    } finally {
+      session.close();
+    }
+  }
+  return pages;
+}
+
+async function waitUntilLoaded(session, deadline) {
+  for (;;) {
+    try {
+      const loaded = await session.evaluate(
+        `document.readyState === 'complete' && typeof globalThis.__QUILLO_HOST__ !== 'undefined'`,
+      );
+      if (loaded) return;
+    } catch (error) {
+      if (!/context was destroyed|Cannot find context/i.test(error.message)) throw error;
+    }
+    if (Date.now() > deadline) throw new Error('a page never finished loading');
+    await new Promise((resolve) => setTimeout(resolve, 25));
   }
 }
 
