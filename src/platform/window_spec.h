@@ -3,13 +3,9 @@
 #include <optional>
 #include <string>
 
-namespace quillo::platform {
+#include "geometry.h"
 
-struct Size {
-  double width = 0;
-  double height = 0;
-  bool operator==(const Size&) const = default;
-};
+namespace quillo::platform {
 
 struct WindowSpec {
   std::string label;
