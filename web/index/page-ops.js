@@ -1,0 +1,75 @@
+/**
+ * Small page operations that every module of the library page uses.
+ */
+import { invokeCommand } from '../bridge/host.js';
+import { page, state } from './page-state.js';
+
+/**
+ * Shows a status text in the composer's status line `message`; the line is not displayed while
+ * empty.
+ * @param {string} text
+ * @param {boolean} [isError]
+ * @param {Document} [doc]
+ */
+export function setStatusMessage(text, isError = false, doc = document) {
+  const line = doc.getElementById('message');
+  if (!line) return;
+  line.textContent = text;
+  line.className = isError ? 'error' : '';
+}
+
+/**
+ * Asks the user to confirm: the native dialog in the application (a failed command counts as
+ * Cancel), the browser's own confirm elsewhere (the ok label is not used there).
+ * @param {string} message
+ * @param {string} [ok]
+ * @returns {Promise<boolean>}
+ */
+export async function askConfirmation(message, ok = 'OK') {
+  if (!page.inApp) return globalThis.confirm(message);
+  try {
+    return (await invokeCommand('ask', { message, ok })) === true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Shows a dialog modally unless it is open already.
+ * @param {string} id
+ * @param {Document} [doc]
+ */
+export function openDialog(id, doc = document) {
+  const dialog = doc.getElementById(id);
+  if (dialog && !dialog.open) dialog.showModal();
+}
+
+/**
+ * Replaces the Make button's content with the record dot and a label.
+ * @param {string} label
+ * @param {Document} [doc]
+ */
+export function setMakeLabel(label, doc = document) {
+  const button = doc.getElementById('generate');
+  if (!button) return;
+  const dot = doc.createElement('span');
+  dot.className = 'record-dot status';
+  dot.setAttribute('aria-hidden', 'true');
+  button.replaceChildren(dot, doc.createTextNode(label));
+}
+
+/**
+ * Whether the page may count as idle for a restart: nothing being made or submitted, the audio
+ * paused, and an empty composer.
+ * @param {{isGenerating: boolean, isSubmitting: boolean}} pageState
+ * @param {{paused: boolean}|null} audio
+ * @param {string} composerText
+ */
+export function isPageIdle(pageState, audio, composerText) {
+  return !pageState.isGenerating && !pageState.isSubmitting && (audio?.paused ?? true) && composerText.trim() === '';
+}
+
+/** `isPageIdle` over the live page. */
+export function pageIsIdle(doc = document) {
+  return isPageIdle(state, page.audio, doc.getElementById('text')?.value ?? '');
+}

@@ -1,0 +1,74 @@
+/**
+ * The library page's shared state and page-wide objects.
+ *
+ * The page's modules call each other in circles (making renders the shelf and plays a sarv; the
+ * shelf continues a sarv; the player draws a cassette). None of them imports another: each reads
+ * and writes `state`, uses the objects in `page`, and reaches the others through `actions`, which
+ * the start-up module fills once with every module's operations.
+ */
+
+/** Module-wide variables of the page; each module documents which it reads and writes. */
+export const state = {
+  /** @type {'new'|'recording'|'library'|'player'|'reader'} */
+  currentView: 'new',
+  /** The library as last loaded, newest first. */
+  librarySarvs: [],
+  /** The sarv open in the player, or null. */
+  openRecord: null,
+  /** The open sarv's contiguous section WAVs. */
+  openBlobs: [],
+  /** Raised by each open and by removing the open sarv; a stale load stops. */
+  openToken: 0,
+  /** Object URL behind the Download link, or null. */
+  downloadUrl: null,
+  /** Time (ms) of the last periodic position save. */
+  lastPositionSave: 0,
+  isGenerating: false,
+  generatingId: null,
+  /** @type {AbortController|null} */
+  runAbort: null,
+  isImporting: false,
+  isSubmitting: false,
+  /** The link whose article the composer holds. */
+  importedUrl: '',
+  /** Raised each time the draft is cleared. */
+  draftToken: 0,
+  /** Raised by each routing. */
+  routeToken: 0,
+  preparedEngine: null,
+  preparingEngine: null,
+};
+
+/**
+ * Objects made once at start (in the start-up order) and kept for the page's life:
+ * `inApp`, `engine` (SpeechEngine), `audio` (the page's one audio element), `player` (SarvPlayer),
+ * `readerView` (ReaderView), `generationPanel` (GenerationPanel).
+ */
+export const page = {
+  inApp: false,
+  engine: null,
+  /** @type {HTMLAudioElement|null} */
+  audio: null,
+  player: null,
+  readerView: null,
+  generationPanel: null,
+};
+
+/**
+ * Operations of the page's modules, bound late so that no module imports another.
+ * Filled by `bindActions` at start; a call before then fails loudly.
+ * @type {Record<string, (...args: any[]) => any>}
+ */
+export const actions = {};
+
+/**
+ * Adds named operations to `actions`; each name is bound once.
+ * @param {Record<string, Function>} named
+ */
+export function bindActions(named) {
+  for (const [name, operation] of Object.entries(named)) {
+    if (typeof operation !== 'function') throw new TypeError(`Action ${name} is not a function.`);
+    if (Object.hasOwn(actions, name)) throw new Error(`Action ${name} is bound twice.`);
+    actions[name] = operation;
+  }
+}
