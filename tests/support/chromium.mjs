@@ -50,14 +50,15 @@ function mergeFeatureSwitches(args) {
 }
 
 /**
- * @param {{ args?: string[], userDataDir?: string, softwareGpu?: boolean }} [options]
+ * @param {{ args?: string[], userDataDir?: string, softwareGpu?: boolean, locale?: string }} [options]
  * @returns {Promise<{ context: import('playwright-core').BrowserContext, userDataDir: string, close: (options?: { keepProfile?: boolean }) => Promise<void> }>}
  */
-export async function launchChromium({ args = [], userDataDir, softwareGpu = false } = {}) {
+export async function launchChromium({ args = [], userDataDir, softwareGpu = false, locale } = {}) {
   const profile = userDataDir ?? (await mkdtemp(join(tmpdir(), 'quillo-chromium-')));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
+    ...(locale ? { locale } : {}),
     args: mergeFeatureSwitches(
       softwareGpu
         ? [...chromiumArgs.filter((arg) => arg !== '--disable-gpu'), ...softwareWebGpuArgs, ...args]

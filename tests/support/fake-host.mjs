@@ -1,21 +1,31 @@
 /**
  * A recorded stand-in for the native host of the pages, installed before a
- * page's modules run: `__QUILLO_HOST__` answers every command with null (or
- * with the refusal a test sets) and keeps every call, and tests fire host
- * events into the page through `window.fakeHost`.
+ * page's modules run: `__QUILLO_HOST__` answers every command with null, or
+ * with the answer or refusal a test sets for that command, and keeps every
+ * call; tests fire host events into the page through `window.fakeHost`.
  */
 
 /** Runs in the page before its modules; the function is serialised by playwright. */
-function fakeHostScript() {
+function fakeHostScript(presetAnswers) {
   const calls = [];
   const listeners = new Map();
   const refusals = new Map();
+  const answers = new Map(Object.entries(presetAnswers ?? {}));
   window.fakeHost = {
     calls,
     /** Called with (name, args) after a call is recorded, e.g. to fire an event at a given moment. */
     onInvoke: null,
     refuse(name, error) {
+      answers.delete(name);
       refusals.set(name, error);
+    },
+    /**
+     * Sets what a command answers from now on: a JSON value, or a function of the call's
+     * arguments returning one (or a promise of one; a rejected promise is the command's error).
+     */
+    answer(name, value) {
+      refusals.delete(name);
+      answers.set(name, value);
     },
     fire(name, payload) {
       const handlers = [...(listeners.get(name) ?? [])];
@@ -35,7 +45,13 @@ function fakeHostScript() {
       const call = { name, args: JSON.parse(JSON.stringify(args ?? {})), at: Date.now() };
       calls.push(call);
       window.fakeHost.onInvoke?.(call.name, call.args);
-      return refusals.has(name) ? Promise.reject(refusals.get(name)) : Promise.resolve(null);
+      if (refusals.has(name)) return Promise.reject(refusals.get(name));
+      if (!answers.has(name)) return Promise.resolve(null);
+      const answer = answers.get(name);
+      // As the real bridge: answers arrive as parsed JSON, never as the test's own objects.
+      return Promise.resolve(typeof answer === 'function' ? answer(call.args) : answer).then((value) =>
+        value === undefined ? null : JSON.parse(JSON.stringify(value)),
+      );
     },
     listen(name, handler) {
       if (!listeners.has(name)) listeners.set(name, new Set());
@@ -49,9 +65,11 @@ function fakeHostScript() {
 /**
  * Installs the fake host in every document the page loads from now on.
  * @param {import('playwright-core').Page} page
+ * @param {{answers?: Record<string, unknown>}} [options] JSON answers per command from the first
+ *   moment (for commands a page calls at start, such as `load_key` or `update_ready`)
  */
-export function installFakeHost(page) {
-  return page.addInitScript(fakeHostScript);
+export function installFakeHost(page, { answers = {} } = {}) {
+  return page.addInitScript(fakeHostScript, answers);
 }
 
 /**
@@ -82,4 +100,15 @@ export async function loggedLines(page) {
 export async function fireHostEvent(page, name, payload) {
   const handled = await page.evaluate(([name, payload]) => window.fakeHost.fire(name, payload), [name, payload]);
   if (handled === 0) throw new Error(`The page does not listen to "${name}".`);
+}
+
+/**
+ * Sets a command's answer in the page (see `fakeHost.answer`); a function answer must be written
+ * as the source of a function of the call's arguments, since it runs in the page.
+ * @param {import('playwright-core').Page} page
+ * @param {string} name
+ * @param {unknown} value JSON value
+ */
+export function answerCommand(page, name, value) {
+  return page.evaluate(([name, value]) => window.fakeHost.answer(name, value), [name, value]);
 }
