@@ -2,7 +2,11 @@
  * The library page's frame in Chromium: host detection, the views and their focus, routing by
  * the hash, and the library reload when other pages change it.
  */
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
+import { unreadableParts } from '../../tools/legacy-css/legacy-css.mjs';
+import { appPagesOut } from '../support/app-pages.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
@@ -63,6 +67,15 @@ async function openWithLibrary(records, options) {
   await first.close();
   return library.openLibrary(options);
 }
+
+describe('style sheet', () => {
+  it('as built holds nothing the application\'s engine cannot read', () => {
+    const assets = join(appPagesOut, 'assets');
+    const sheets = readdirSync(assets).filter((name) => name.endsWith('.css'));
+    expect(sheets.some((name) => name.startsWith('app-'))).toBe(true);
+    for (const name of sheets) expect(unreadableParts(readFileSync(join(assets, name), 'utf8')), name).toEqual([]);
+  });
+});
 
 describe('start-up', () => {
   it('in the application: data-platform set, the "new" view with the intro focused', async () => {
