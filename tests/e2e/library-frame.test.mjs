@@ -58,6 +58,8 @@ describe('the library page in the application', () => {
       heading: document.activeElement.textContent,
       introVisible: document.querySelector('.intro').getBoundingClientRect().height > 0,
       installHelp: getComputedStyle(document.querySelector('.install-help')).display,
+      nowPlaying: getComputedStyle(document.getElementById('now-playing')).display,
+      column: Math.min(640, innerWidth - 48) === document.querySelector('.site-main').getBoundingClientRect().width,
     })`);
     assert.deepEqual(state, {
       platform: 'mac',
@@ -67,6 +69,8 @@ describe('the library page in the application', () => {
       heading: 'Turn articles into audio.',
       introVisible: true,
       installHelp: 'none',
+      nowPlaying: 'none',
+      column: true,
     });
   });
 
