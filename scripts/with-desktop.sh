@@ -18,7 +18,12 @@ export DISPLAY=":${display_number}"
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-dbus-run-session -- bash -c '
-  printf "quillo-test-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+# The secret service keeps its keyring files under XDG_DATA_HOME: a directory of this session's
+# own, so that sessions running side by side never see each other's keys.
+keyring_home=$(mktemp -d)
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -rf "$keyring_home"' EXIT
+
+KEYRING_HOME="$keyring_home" dbus-run-session -- bash -c '
+  printf "quillo-test-keyring" | XDG_DATA_HOME="$KEYRING_HOME" gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
   exec "$@"
 ' with-desktop "$@"

@@ -11,6 +11,7 @@ import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { buildAppPages, startAppPagesSite } from '../support/app-pages.mjs';
 import { launchChromium } from '../support/chromium.mjs';
 import { installFakeHost } from '../support/fake-host.mjs';
+import { pauseClockAhead } from '../support/page-clock.mjs';
 import { autoplayArg } from '../support/pipeline-page.mjs';
 
 function pillProbeScript() {
@@ -121,8 +122,8 @@ export function usePillBrowser() {
       return pills.context.clock;
     },
     /** Stops the page's timers a little ahead of its present time; tests move time on from there. */
-    async pauseClock(page) {
-      await pills.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
+    pauseClock(page) {
+      return pauseClockAhead(pills.context.clock, page);
     },
     async openPill(options) {
       const page = await pills.openPill(options);
