@@ -70,6 +70,11 @@ describe('pages reach the native commands through the bridge', () => {
       error: 'invalid args `message` for command `log`: command log missing required key message',
     });
     assert.deepEqual(await invoke(pill, 'hide', {}), { ok: false, error: 'Command hide not found' });
+    // A lone surrogate is no text: the JSON reader's own error, not a missing key.
+    const lone = await invoke(library, 'load_key', { provider: '\ud800' });
+    assert.equal(lone.ok, false);
+    assert.match(lone.error,
+      /^invalid args `provider` for command `load_key`: \[json\.exception\.parse_error\.101\] .*surrogate U\+D800/);
   });
 });
 

@@ -164,15 +164,19 @@ describe('the pill and the zones overlay under a window manager and a compositor
 
   test('a resize keeps the pill at its zone and the page follows the new size', async () => {
     const pill = pages.get('quillo://localhost/index.html');
-    for (const width of [320, 56]) {
-      assert.equal(await pill.evaluate(`__QUILLO_HOST__.invoke('resize_pill', { width: ${width}, height: 32 })`), null);
+    // A size beyond the screen is bounded by the visible frame less the 12-point margins.
+    const sizes = [[320, 32, 320, 32], [1e9, 1e9, 1440 - 24, 900 - 24], [56, 32, 56, 32]];
+    for (const [askedWidth, askedHeight, width, height] of sizes) {
+      assert.equal(await pill.evaluate(
+        `__QUILLO_HOST__.invoke('resize_pill', { width: ${askedWidth}, height: ${askedHeight} })`), null);
       const state = await waitFor(async () => {
         const current = await windowState(windows.pill);
-        return current.width === width ? current : null;
-      }, { what: `the pill ${width} points wide` });
-      assert.deepEqual(state, { x: 1440 - 12 - width, y: RIGHT.y, width, height: 32, viewable: true });
+        return current.width === width && current.height === height ? current : null;
+      }, { what: `the pill ${width} x ${height} points` });
+      assert.deepEqual(state, { x: 1440 - 12 - width, y: (900 - height) / 2, width, height, viewable: true });
       await waitFor(async () => (await pill.evaluate('innerWidth')) === width, { what: 'the page to follow' });
     }
+    assert.equal(app.child.exitCode, null, 'the application still runs');
   });
 
   test('the overlay lets clicks through to the windows below it while it shows', async () => {

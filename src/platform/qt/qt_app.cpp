@@ -48,7 +48,8 @@ QtApp::~QtApp() {
 Result<void> QtApp::start_plugins(std::vector<Plugin>& plugins) {
   for (Plugin& plugin : plugins) {
     if (auto* single = std::get_if<SingleInstancePlugin>(&plugin)) {
-      const QString name = SingleInstance::channel_name(config_.identifier);
+      const QString name =
+          SingleInstance::channel_name(config_.identifier, qEnvironmentVariable("XDG_RUNTIME_DIR"));
       if (SingleInstance::hand_over_to_running(name, launch_arguments())) {
         process_.exit_process(0);
         return Error{"handed over to the running instance"};
