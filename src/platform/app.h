@@ -24,8 +24,6 @@
 
 namespace quillo::platform {
 
-using Json = nlohmann::json;
-
 enum class RunEventKind { Ready, Reopen, ExitRequested, Exit };
 
 struct RunEvent {
