@@ -6,6 +6,7 @@
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { buildAppPages, startAppPagesSite } from '../support/app-pages.mjs';
 import { launchChromium } from '../support/chromium.mjs';
+import { pauseClockAhead } from '../support/page-clock.mjs';
 import { installFakeHost } from '../support/fake-host.mjs';
 import { autoplayArg } from '../support/pipeline-page.mjs';
 
@@ -80,7 +81,7 @@ export function useLibraryBrowser() {
     },
     /** Stops the page's timers a little ahead of its present time; tests move time on from there. */
     async pauseClock(page) {
-      await library.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
+      await pauseClockAhead(library.context.clock, page);
     },
     async openLibrary(options) {
       const page = await library.openLibrary(options);
