@@ -1,6 +1,7 @@
 #pragma once
 // The desktop framework: an application built from plugins and handlers, with windows that
 // each host one web view of the application's own pages, commands from pages and events to them.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,8 +24,6 @@
 #include "window_spec.h"
 
 namespace quillo::platform {
-
-using Json = nlohmann::json;
 
 enum class RunEventKind { Ready, Reopen, ExitRequested, Exit };
 
@@ -119,12 +118,20 @@ struct AssetReply {
 };
 using AssetAnswer = std::function<AssetReply(std::string_view path)>;
 
+// 4 bytes a pixel (red, green, blue, alpha), rows from the top.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
 struct FrameworkConfig {
   std::string product_name;
   std::string identifier;  // names the data directory and the single-instance channel
   std::vector<WindowSpec> windows;
   AssetAnswer answer_asset;
   Json plugin_config = Json::object();  // sections by plugin name, e.g. "updater"
+  RgbaImage window_icon;                // the application's and every window's icon
 };
 
 class App {

@@ -44,6 +44,8 @@ platform::FrameworkConfig framework_config(const config::AppContext& context, pl
   framework.identifier = context.identity.identifier;
   framework.windows = context.windows;
   framework.plugin_config = context.plugins;
+  framework.window_icon = {static_cast<int>(context.default_icon.width), static_cast<int>(context.default_icon.height),
+                           context.default_icon.rgba};
   auto server = std::make_shared<config::AssetServer>(context.assets, context.content_security_policy);
   // Each page's speech worker asks for the runtime's WebAssembly soon after start; decoding it
   // now, beside the start-up, keeps its 70 ms off that request. Nothing waits for this thread.

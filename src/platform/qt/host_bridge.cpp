@@ -21,7 +21,7 @@ void HostBridge::send_event(const QString& name, const QString& payload_json) {
 
 void HostBridge::invoke(int id, const QString& command, const QString& args) {
   QPointer<HostBridge> self(this);
-  auto send = [self, id](bool ok, const nlohmann::json& value) {
+  auto send = [self, id](bool ok, const Json& value) {
     const QString text = QString::fromStdString(value.dump());
     // Answers may come from any thread; the signal must leave from the bridge's own.
     QMetaObject::invokeMethod(

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "default_icon.h"
 #include "fake_bundle_host.h"
 #include "fake_hooks.h"
 #include "fake_machine.h"
@@ -39,6 +40,10 @@ TEST(AppMain, RegistersFacilitiesAndHandlersInOrderThenRunsTheLoop) {
 
   const auto& windows = m.desktop.last_app->config().windows;
   ASSERT_EQ(windows.size(), 3u);
+  const platform::RgbaImage& icon = m.desktop.last_app->config().window_icon;
+  EXPECT_EQ(icon.width, 32);
+  EXPECT_EQ(icon.height, 32);
+  EXPECT_EQ(icon.rgba, config::default_window_icon().rgba);
   // Setup ran with the configuration: the pill panel shows, and so does the library window
   // on a first start.
   EXPECT_TRUE(m.desktop.last_app->setup_result);

@@ -20,6 +20,7 @@ struct Answer {
   bool answered = false;
   bool ok = false;
   Json value;
+  std::string text;  // the value as it crosses the bridge to the page
 };
 
 class Commands : public ::testing::Test {
@@ -33,6 +34,7 @@ class Commands : public ::testing::Test {
       answer->answered = true;
       answer->ok = ok;
       answer->value = value;
+      answer->text = value.dump();
     });
     answer->handled = surface.dispatch(app, platform::Invocation{label, name, args, responder});
     EXPECT_TRUE(machine.desktop.tasks.settle());
@@ -206,20 +208,20 @@ TEST_F(Commands, ImportUrlAnswersTheItemOrItsErrorOrTheFixedOneWhenTheJobFails) 
   const auto imported = call("import_url", R"({"url":"https://a.example/post"})");
   ASSERT_TRUE(imported->answered);
   EXPECT_TRUE(imported->ok);
-  EXPECT_EQ(imported->value,
-            Json::parse(R"({"text":"Body of https://a.example/post","title":"Title","source":"https://a.example/post"})"));
+  EXPECT_EQ(imported->text,
+            R"({"text":"Body of https://a.example/post","title":"Title","source":"https://a.example/post"})");
 
   import_page = [](const std::string&) {
     return capture::ItemOutcome{capture::ItemError{capture::ItemErrorCode::Import, "That page has no text."}};
   };
   const auto refused = call("import_url", R"({"url":"https://a.example/empty"})");
   EXPECT_FALSE(refused->ok);
-  EXPECT_EQ(refused->value, Json::parse(R"({"code":"import","message":"That page has no text."})"));
+  EXPECT_EQ(refused->text, R"({"code":"import","message":"That page has no text."})");
 
   import_page = [](const std::string&) -> capture::ItemOutcome { throw std::runtime_error("worker died"); };
   const auto failed = call("import_url", R"({"url":"https://a.example/crash"})");
   EXPECT_FALSE(failed->ok);
-  EXPECT_EQ(failed->value, Json::parse(R"({"code":"import","message":"Import failed. Paste the text instead."})"));
+  EXPECT_EQ(failed->text, R"({"code":"import","message":"Import failed. Paste the text instead."})");
 }
 
 TEST_F(Commands, UpdateReadyAndRestartFollowTheReadyVersion) {
