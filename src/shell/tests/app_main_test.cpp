@@ -29,7 +29,7 @@ TEST(AppMain, RegistersFacilitiesAndHandlersInOrderThenRunsTheLoop) {
   EXPECT_EQ(m.threads.spawned[0].stack_size, 8u * 1024 * 1024);
   EXPECT_EQ(m.desktop.plugin_order,
             (std::vector<std::string>{"single-instance", "panel", "dialog", "updater", "global-shortcut"}));
-  EXPECT_EQ(m.desktop.handler_order, (std::vector<std::string>{"commands", "setup", "window-events"}));
+  EXPECT_EQ(m.desktop.handler_order, (std::vector<std::string>{"commands", "setup", "window-events", "web-requests"}));
   EXPECT_EQ(m.process.exit_code, 7);
 
   const auto& plugins = m.desktop.last_app->plugins();
