@@ -19,9 +19,9 @@ class FakeDownloadFolder : public DownloadFolder {
   void release_empty_file(const std::string& path) override;
 
   std::optional<std::string> folder = "/home/reader/Downloads";  // none: the home folder is unknown
-  std::set<std::string> folders;                 // those that exist
-  std::map<std::string, std::string> files;      // path to contents
-  std::optional<std::string> refuse_create;      // the system's error
+  std::set<std::string> folders;                                 // those that exist
+  std::map<std::string, std::string> files;                      // path to contents
+  std::optional<std::string> refuse_create;                      // the system's error
   std::optional<std::string> refuse_claim;
 };
 

@@ -21,7 +21,8 @@ void route_downloads(QWebEngineProfile& profile, AppHandle& app, DownloadHandler
                    [&app, place, done](QWebEngineDownloadRequest* download) {
                      // A download not accepted before this returns is refused.
                      if (!place) return;
-                     Result<std::string> path = place(app, DownloadRequest{download->suggestedFileName().toStdString()});
+                     Result<std::string> path =
+                         place(app, DownloadRequest{download->suggestedFileName().toStdString()});
                      if (!path) return;
                      const QFileInfo target(QString::fromStdString(*path));
                      download->setDownloadDirectory(target.absolutePath());

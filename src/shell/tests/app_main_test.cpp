@@ -47,6 +47,16 @@ TEST(AppMain, RegistersFacilitiesAndHandlersInOrderThenRunsTheLoop) {
   EXPECT_EQ(m.desktop.last_app->fakes.menus.app_menu[0].text, "Quillo");
 }
 
+TEST(AppMain, PagesRequestsForOtherAddressesAndDownloadsReachTheShell) {
+  Machine m;
+  m.start();
+  platform::fake::FakeApp& app = *m.desktop.last_app;
+  ASSERT_TRUE(app.web_requests.navigation && app.web_requests.download && app.web_requests.download_done);
+  EXPECT_FALSE(app.web_requests.navigation(app, {"https://example.com/", false, true}));
+  EXPECT_EQ(app.fakes.browser.opened, std::vector<std::string>{"https://example.com/"});
+  EXPECT_EQ(app.web_requests.download(app, {"notes.txt"}).value(), "/home/reader/Downloads/notes.txt");
+}
+
 TEST(AppMain, ConfigurationFailureEndsWith101BeforeAnythingElse) {
   setenv("QUILLO_TEST_BREAK_CONFIG", "1", 1);
   Machine m;

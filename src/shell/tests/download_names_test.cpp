@@ -27,12 +27,9 @@ TEST(SafeDownloadName, KeepsOrdinaryNamesAndMakesTheRestNameOneFileInTheFolder) 
 
 TEST(NumberedName, PutsTheNumberBeforeTheLastExtension) {
   const std::tuple<std::string, int, std::string> cases[] = {
-      {"notes.txt", 0, "notes.txt"},
-      {"notes.txt", 1, "notes (1).txt"},
-      {"notes.txt", 12, "notes (12).txt"},
-      {"archive.tar.gz", 2, "archive.tar (2).gz"},
-      {"README", 1, "README (1)"},
-      {".profile", 1, ".profile (1)"},
+      {"notes.txt", 0, "notes.txt"},       {"notes.txt", 1, "notes (1).txt"},
+      {"notes.txt", 12, "notes (12).txt"}, {"archive.tar.gz", 2, "archive.tar (2).gz"},
+      {"README", 1, "README (1)"},         {".profile", 1, ".profile (1)"},
       {"trailing.", 1, "trailing (1)."},
   };
   for (const auto& [name, n, numbered] : cases) EXPECT_EQ(numbered_name(name, n), numbered) << name << " " << n;

@@ -46,8 +46,9 @@ TEST(HandleNavigation, ABrowserThatCannotBeStartedIsReported) {
   LinkFixture f;
   f.app.fakes.browser.refuse = "no program opens web addresses";
   EXPECT_FALSE(handle_navigation(f.app, NavigationRequest{"https://example.com/", false, true}));
-  EXPECT_EQ(f.stderr_lines, (std::vector<std::string>{
-                                "Could not open https://example.com/ in the browser: no program opens web addresses"}));
+  EXPECT_EQ(
+      f.stderr_lines,
+      (std::vector<std::string>{"Could not open https://example.com/ in the browser: no program opens web addresses"}));
 }
 
 }  // namespace
