@@ -21,6 +21,7 @@
 #include "result.h"
 #include "shortcut.h"
 #include "task_runtime.h"
+#include "web_requests.h"
 #include "window_spec.h"
 
 namespace quillo::platform {
@@ -150,6 +151,8 @@ class AppBuilder {
   virtual void set_command_handler(CommandHandler handler) = 0;
   virtual void set_setup(SetupHandler handler) = 0;
   virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+  // Without handlers a window loads any address it is sent to, and every download is refused.
+  virtual void set_web_request_handlers(WebRequestHandlers handlers) = 0;
   // Starts every plugin; the single-instance plugin may end the process here.
   virtual Result<std::unique_ptr<App>> build(FrameworkConfig config) = 0;
 };

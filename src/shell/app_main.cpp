@@ -7,7 +7,9 @@
 #include "app_handlers.h"
 #include "commands.h"
 #include "asset_server.h"
+#include "downloads.h"
 #include "install_location.h"
+#include "outside_links.h"
 #include "release_updater.h"
 #include "platform_access.h"
 
@@ -98,6 +100,7 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
       [&commands](platform::AppHandle& app, platform::Invocation call) { return commands.dispatch(app, std::move(call)); });
   builder->set_setup(app_setup);
   builder->set_window_event_handler(handle_window_event);
+  builder->set_web_request_handlers({handle_navigation, place_download, report_download});
 
   Result<std::unique_ptr<platform::App>> app = builder->build(framework_config(context, platform.threads));
   if (!app) return fatal(process, "error while building Quillo: " + app.error());

@@ -50,6 +50,9 @@ class QtAppBuilder : public AppBuilder {
   void set_window_event_handler(WindowEventHandler handler) override {
     handlers_.window_events = std::move(handler);
   }
+  void set_web_request_handlers(WebRequestHandlers handlers) override {
+    handlers_.web_requests = std::move(handlers);
+  }
 
   Result<std::unique_ptr<App>> build(FrameworkConfig config) override {
     append_chromium_flags();
