@@ -6,8 +6,8 @@
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { buildAppPages, startAppPagesSite } from '../support/app-pages.mjs';
 import { launchChromium } from '../support/chromium.mjs';
-import { installFakeHost } from '../support/fake-host.mjs';
 import { pauseClockAhead } from '../support/page-clock.mjs';
+import { installFakeHost } from '../support/fake-host.mjs';
 import { autoplayArg } from '../support/pipeline-page.mjs';
 
 /** Builds the pages and starts the hub, the page server and Chromium. */
@@ -80,8 +80,8 @@ export function useLibraryBrowser() {
       return library.url;
     },
     /** Stops the page's timers a little ahead of its present time; tests move time on from there. */
-    pauseClock(page) {
-      return pauseClockAhead(library.context.clock, page);
+    async pauseClock(page) {
+      await pauseClockAhead(library.context.clock, page);
     },
     async openLibrary(options) {
       const page = await library.openLibrary(options);

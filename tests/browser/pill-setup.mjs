@@ -10,8 +10,8 @@
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { buildAppPages, startAppPagesSite } from '../support/app-pages.mjs';
 import { launchChromium } from '../support/chromium.mjs';
-import { installFakeHost } from '../support/fake-host.mjs';
 import { pauseClockAhead } from '../support/page-clock.mjs';
+import { installFakeHost } from '../support/fake-host.mjs';
 import { autoplayArg } from '../support/pipeline-page.mjs';
 
 function pillProbeScript() {
@@ -122,8 +122,8 @@ export function usePillBrowser() {
       return pills.context.clock;
     },
     /** Stops the page's timers a little ahead of its present time; tests move time on from there. */
-    pauseClock(page) {
-      return pauseClockAhead(pills.context.clock, page);
+    async pauseClock(page) {
+      await pauseClockAhead(pills.context.clock, page);
     },
     async openPill(options) {
       const page = await pills.openPill(options);

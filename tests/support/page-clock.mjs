@@ -1,17 +1,19 @@
+// The page clock of playwright, paused where tests can move it on from.
+
 /**
- * Pausing playwright's page clock from a test: the pause point is taken a little ahead of the
- * page's present time. On a loaded machine the page's clock can pass that point before the pause
- * arrives (playwright then refuses to go back), so the pause is tried again from the new present.
+ * Pauses `clock` a little ahead of the time `page` shows. The page's time runs on while the
+ * request travels; on a busy machine it can pass the chosen moment, which the clock refuses as
+ * lying in the past, so the lead doubles until the pause lands ahead.
  * @param {import('playwright-core').Clock} clock
  * @param {import('playwright-core').Page} page
  */
 export async function pauseClockAhead(clock, page) {
-  for (let attempt = 1; ; attempt += 1) {
+  for (let lead = 50; ; lead *= 2) {
     try {
-      await clock.pauseAt((await page.evaluate(() => Date.now())) + 50 * attempt);
+      await clock.pauseAt((await page.evaluate(() => Date.now())) + lead);
       return;
     } catch (error) {
-      if (attempt === 5 || !/fast-forward to the past/.test(error.message)) throw error;
+      if (!/to the past/.test(String(error?.message)) || lead >= 60_000) throw error;
     }
   }
 }
