@@ -111,6 +111,38 @@ describe('start-up', () => {
   });
 });
 
+describe('storage', () => {
+  it('that cannot be opened at start: the message as an error, the "new" view, and the page still usable', async () => {
+    const page = await library.openLibrary({
+      beforeLoad: () => {
+        // The status line is the composer's; where the page has none yet, a bare one stands in,
+        // added once the markup is parsed and before the page's module runs.
+        document.addEventListener('readystatechange', () => {
+          if (document.readyState !== 'interactive' || document.getElementById('message')) return;
+          document.getElementById('create-view').append(Object.assign(document.createElement('p'), { id: 'message' }));
+        });
+        IDBFactory.prototype.open = () => {
+          throw new DOMException('The user denied permission to access the database.', 'UnknownError');
+        };
+        Object.defineProperty(window, 'localStorage', {
+          get() {
+            throw new DOMException('Access is denied for this document.', 'SecurityError');
+          },
+        });
+      },
+    });
+    await page.waitForFunction(() => document.getElementById('message').textContent !== '');
+    expect(await page.evaluate(() => [document.getElementById('message').textContent, document.getElementById('message').className])).toEqual([
+      'Browser storage is unavailable. Try a regular browser window with storage enabled.',
+      'error',
+    ]);
+    expect(await viewState(page)).toMatchObject({ create: true, library: false, newLink: false });
+    await page.click('#settings-open');
+    await page.selectOption('#provider', 'deepinfra');
+    expect(await page.evaluate(() => document.getElementById('cloud-settings').hidden)).toBe(false);
+  });
+});
+
 describe('routing', () => {
   it.each([
     ['#library with an empty library', [], '#library', libraryView],
