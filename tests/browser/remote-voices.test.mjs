@@ -5,7 +5,7 @@ import { after, afterEach, before, describe, it } from 'node:test';
 import { readFileSync } from 'node:fs';
 import { loopbackDeployment } from '../support/build-pages.mjs';
 import { startPipelineBrowser } from '../support/pipeline-page.mjs';
-import { secondsPerCharacter, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
+import { mp3Copies, secondsPerCharacter, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 
 const deployment = JSON.parse(readFileSync(loopbackDeployment, 'utf8'));
 const sectionText = 'The first section is short. It still has a few words in it.';
@@ -79,11 +79,12 @@ describe('fetchProviderSection, ElevenLabs', () => {
     assert.equal(result.error, undefined);
     assert.equal(result.isArray, true);
     assert.equal(result.bare, false);
-    // One second of 44.1 kHz MP3 at 24,000 Hz, with the encoder's padding frames on either side.
-    assert.ok(result.length >= 24000 && result.length < 26500, `length ${result.length}`);
+    // Seconds of 44.1 kHz MP3 at 24,000 Hz, with the encoder's padding frames on either side.
+    const seconds = mp3Copies(sectionText);
+    assert.ok(result.length >= seconds * 24000 && result.length < seconds * 26500, `length ${result.length}`);
     assert.ok(result.peak > 0.3, `peak ${result.peak}`);
     assert.equal(result.words.length, sectionText.split(' ').length);
-    assert.deepEqual(result.words[0], [0, 0.051]);
+    assert.deepEqual(result.words[0], [0, Number((3 * (seconds / sectionText.length)).toFixed(3))]);
     assert.ok(result.words.every(([start, end], i) => end >= start && (i === 0 || start > result.words[i - 1][1])));
 
     const [request] = fakes.elevenlabs.requests;
