@@ -145,11 +145,11 @@ export async function continueSarv(record) {
   if (state.isGenerating) return;
   const config = actions.currentProviderConfig();
   if (record.provider !== config.provider) {
-    byId('provider').value = record.provider;
-    actions.cancelKeySave();
-    byId('api-key').value = '';
-    actions.fillStoredKey();
-    actions.applyProviderUi();
+    // As a change of the Provider select by hand: the pending key save is cancelled, the key
+    // field emptied and filled with the stored key of the sarv's provider, and the blocks shown.
+    const select = byId('provider');
+    select.value = record.provider;
+    select.dispatchEvent(new Event('change'));
     openDialog('settings');
     return setStatusMessage(`Select your ${providerLabel(record)} credentials, then continue.`, true);
   }
@@ -326,13 +326,15 @@ export function stopGeneration() {
 }
 
 /**
- * Handles the Make form: one Make at a time, and none while a run or an import goes on.
+ * Handles the Make form: one Make at a time, and none while a run or an import goes on. The
+ * submit is taken where it bubbles to the document, so the composer's markup may come later.
  * @param {Document} doc
  */
 export function bindMakeForm(doc) {
-  const generate = doc.getElementById('generate');
-  doc.getElementById('generate-form').addEventListener('submit', async (event) => {
+  doc.addEventListener('submit', async (event) => {
+    if (event.target.id !== 'generate-form') return;
     event.preventDefault();
+    const generate = doc.getElementById('generate');
     if (state.isGenerating || state.isImporting || state.isSubmitting) return;
     state.isSubmitting = true;
     generate.disabled = true;
