@@ -3,6 +3,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { commandCalls } from '../support/fake-host.mjs';
+import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
@@ -13,24 +14,11 @@ beforeAll(async () => {
 afterAll(() => fakes?.close());
 afterEach(() => fakes.reset());
 
-/** Three sections: a short first one and two more. */
-const threeSections = [
-  'This first sentence opens the sarv and stays short enough for a quick start, yet runs past a hundred characters.',
-  'The second part is a good deal longer, because the later sections may each hold up to four hundred and fifty characters of text. '.repeat(3),
-  'A third part follows after that, long enough again to need a section of its own when the planner cuts the text into its sections. '.repeat(3),
-].join(' ');
-const twoSections =
-  'The first part is a short sentence for a quick start, and it keeps going a little while longer than that, as it should. ' +
-  'The second part has enough words to be cut into a section of its own.';
-
 /**
- * Runs in the page before its modules. The tests' network namespace has no link but loopback,
- * which the browser reports as offline, while the services the page talks to are loopback fakes.
- * `storageEstimate` replaces the browser's storage estimate; `failSectionStore` (n) makes the
- * n-th section store fail as a full disk does.
+ * Runs in the page before its modules: `storageEstimate` replaces the browser's storage estimate;
+ * `failSectionStore` (n) makes the n-th section store fail as a full disk does.
  */
 function pageSetup({ storageEstimate, failSectionStore }) {
-  Object.defineProperty(Navigator.prototype, 'onLine', { get: () => true, configurable: true });
   if (storageEstimate) navigator.storage.estimate = async () => storageEstimate;
   if (failSectionStore) {
     const put = IDBObjectStore.prototype.put;
@@ -42,21 +30,11 @@ function pageSetup({ storageEstimate, failSectionStore }) {
   }
 }
 
-/**
- * Opens the library page with the composer's fields. Until the composer's own markup is in the
- * page, a bare form with the composer's ids stands in for it (Make takes the form's submit
- * wherever the form comes from).
- */
+/** Opens the library page, its first view shown, ready for Make. */
 async function openMakingPage({ answers, hash, storageEstimate, failSectionStore } = {}) {
   const page = await library.openLibrary({ answers, hash, beforeLoad: pageSetup, beforeLoadArg: { storageEstimate, failSectionStore } });
   await page.waitForFunction(() => document.activeElement?.matches('h1, h2'));
-  await page.evaluate(() => {
-    if (document.getElementById('generate-form')) return;
-    const stand = document.createElement('div');
-    stand.innerHTML = `<input id="url" type="url"><form id="generate-form"><input id="title"><textarea id="text"></textarea>
-      <button id="generate" type="submit">Make sarv</button><p id="message"></p></form>`;
-    document.getElementById('create-view').append(stand);
-  });
+  await page.evaluate(prepareMakingPage);
   return page;
 }
 
@@ -92,32 +70,7 @@ async function chooseProvider(page, provider, { key = '', parallel, voice } = {}
   );
 }
 
-/** The stored sarvs, newest first, with their stored section indices. */
-const storedSarvs = (page) =>
-  page.evaluate(
-    () =>
-      new Promise((resolve, reject) => {
-        const opening = indexedDB.open('lumaro-reader');
-        opening.onerror = () => reject(opening.error);
-        opening.onsuccess = () => {
-          const db = opening.result;
-          if (!db.objectStoreNames.contains('articles')) return resolve([]);
-          const transaction = db.transaction(['articles', 'chunks']);
-          const articles = transaction.objectStore('articles').getAll();
-          const chunks = transaction.objectStore('chunks').getAll();
-          transaction.oncomplete = () => {
-            const sarvs = articles.result.sort((a, b) => b.created - a.created);
-            for (const sarv of sarvs) {
-              sarv.sections = chunks.result.filter((chunk) => chunk.article === sarv.id).map((chunk) => chunk.index).sort((a, b) => a - b);
-              sarv.withWords = chunks.result.filter((chunk) => chunk.article === sarv.id && chunk.words).length;
-            }
-            db.close();
-            resolve(sarvs);
-          };
-        };
-      }),
-  );
-
+const storedSarvs = (page) => page.evaluate(storedSarvsInPage);
 const statusLine = (page) => page.evaluate(() => ({ text: document.getElementById('message').textContent, error: document.getElementById('message').className === 'error' }));
 const draft = (page) => page.evaluate(() => ({ title: document.getElementById('title').value, text: document.getElementById('text').value }));
 
