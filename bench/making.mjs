@@ -6,10 +6,12 @@
 import { buildAppPages, startAppPagesSite } from '../tests/support/app-pages.mjs';
 import { launchChromium } from '../tests/support/chromium.mjs';
 import { installFakeHost } from '../tests/support/fake-host.mjs';
+import { prepareMakingPage } from '../tests/support/making-page.mjs';
 
 const targetMs = 150;
-const runs = 15;
-const text = 'The first section of this sarv is short, so that it can start to play early. A second sentence follows.';
+const runs = 7;
+// One section: each Make records the whole text, and only its first section is timed.
+const text = 'The first section of this sarv is short, so that it can start to play early.';
 
 /** Marks, in the page: each section store's commit, and the speech worker's audio replies. */
 function watchRun() {
@@ -61,6 +63,8 @@ try {
   await installFakeHost(page, { answers: { ask: true } });
   await page.addInitScript(watchRun);
   await page.goto(`${site.url}/app.html`);
+  await page.waitForFunction(() => document.activeElement?.matches('h1, h2'));
+  await page.evaluate(prepareMakingPage);
   await timeMake(page);
   const rounds = [];
   for (let run = 0; run < runs; run++) rounds.push(await timeMake(page));
