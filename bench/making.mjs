@@ -15,7 +15,7 @@ const text = 'The first section of this sarv is short, so that it can start to p
 
 /** Marks, in the page: each section store's commit, and the speech worker's audio replies. */
 function watchRun() {
-  window.benchMarks = { stored: [], audio: [] };
+  window.benchMarks = { stored: [], audio: [], sent: [], replied: [] };
   const put = IDBObjectStore.prototype.put;
   IDBObjectStore.prototype.put = function (...args) {
     if (this.name === 'chunks') this.transaction.addEventListener('complete', () => window.benchMarks.stored.push(performance.now()));
@@ -26,8 +26,14 @@ function watchRun() {
     constructor(...args) {
       super(...args);
       this.addEventListener('message', ({ data }) => {
-        if (data?.type === 'audio') window.benchMarks.audio.push({ generationMs: data.generationMs ?? 0, setupMs: data.setupMs ?? 0 });
+        if (data?.type !== 'audio') return;
+        window.benchMarks.replied.push(performance.now());
+        window.benchMarks.audio.push({ generationMs: data.generationMs ?? 0, setupMs: data.setupMs ?? 0 });
       });
+    }
+    postMessage(message, ...rest) {
+      if (message?.type === 'generate') window.benchMarks.sent.push(performance.now());
+      return super.postMessage(message, ...rest);
     }
   };
 }
@@ -36,8 +42,7 @@ function watchRun() {
 const timeMake = (page) =>
   page.evaluate(async (text) => {
     const marks = window.benchMarks;
-    marks.stored.length = 0;
-    marks.audio.length = 0;
+    for (const list of Object.values(marks)) list.length = 0;
     document.getElementById('text').value = text;
     const start = performance.now();
     document.getElementById('generate-form').requestSubmit();
@@ -45,7 +50,13 @@ const timeMake = (page) =>
       const check = () => (!document.getElementById('generate').disabled && marks.stored.length > 0 ? resolve() : setTimeout(check, 5));
       check();
     });
-    return { toStored: marks.stored[0] - start, synthesis: marks.audio[0].generationMs + marks.audio[0].setupMs };
+    return {
+      toStored: marks.stored[0] - start,
+      synthesis: marks.audio[0].generationMs + marks.audio[0].setupMs,
+      beforeRequest: marks.sent[0] - start,
+      workerRoundTrip: marks.replied[0] - marks.sent[0],
+      afterReply: marks.stored[0] - marks.replied[0],
+    };
   }, text);
 
 const median = (values) => {
@@ -71,6 +82,8 @@ try {
   const own = rounds.map((round) => round.toStored - round.synthesis);
   console.log(`Make to the first section stored, tiny on-device voice loaded (${runs} runs, medians)`);
   console.log(`  submit to store ${ms(median(rounds.map((r) => r.toStored)))}, the model's synthesis ${ms(median(rounds.map((r) => r.synthesis)))}`);
+  const part = (name) => ms(median(rounds.map((r) => r[name])));
+  console.log(`  submit to the speech request ${part('beforeRequest')}, the worker's round trip ${part('workerRoundTrip')}, reply to store ${part('afterReply')}`);
   console.log(`  the page's own part ${ms(median(own))}, slowest ${ms(Math.max(...own))}   target ≤ ${targetMs} ms: ${median(own) <= targetMs ? 'ok' : 'OVER TARGET'}`);
 } finally {
   await browser.close();

@@ -200,8 +200,17 @@ describe('Make with a remote voice', () => {
     fakes.deepinfra.queue('ok', 'slow');
     await make(page);
     await expect.poll(() => fakes.deepinfra.requests.length, { timeout: 30_000 }).toBe(2);
+    // Leaving the page is questioned only while the run goes on.
+    const leavingQuestioned = () =>
+      page.evaluate(() => {
+        const leaving = new Event('beforeunload', { cancelable: true });
+        window.dispatchEvent(leaving);
+        return leaving.defaultPrevented;
+      });
+    expect(await leavingQuestioned()).toBe(true);
     await page.click('#generation-action');
     await runEnded(page, 'paused');
+    expect(await leavingQuestioned()).toBe(false);
     let [sarv] = await storedSarvs(page);
     expect(sarv.parts).toHaveLength(3);
     expect(sarv).toMatchObject({ status: 'paused', error: 'Stopped. Completed sections are saved.', sections: [0] });
