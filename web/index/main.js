@@ -8,6 +8,8 @@ import { bindMediaSession } from '../pipeline/media-session.js';
 import { SarvPlayer } from '../pipeline/sarv-player.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
+import { GenerationPanel } from './generation-panel.js';
+import { bindMakeForm, continueSarv, guardUnloadDuringRun, makeSarv, stopGeneration } from './making.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, bindActions, page } from './page-state.js';
 import {
@@ -51,7 +53,20 @@ bindActions({
 });
 // Modules not wired into the page yet: each one's wiring removes its name here (a name bound twice
 // fails at start, so a forgotten stand-in cannot hide the real operation).
-bindActions(notWiredYet(['renderLibrary', 'clearDraft', 'scheduleVoicePrepare', 'openSarv']));
+bindActions({ makeSarv, continueSarv, stopGeneration });
+bindActions(
+  notWiredYet([
+    'renderLibrary',
+    'clearDraft',
+    'scheduleVoicePrepare',
+    'openSarv',
+    'updateEstimate',
+    'importUrlIntoDraft',
+    'refreshOpenSarv',
+    'prepareDownload',
+    'playSarv',
+  ]),
+);
 
 // 2. Page-wide objects, in order: speech engine, player, player controls, media session,
 //    update banner and offline support, reader view, generation panel.
@@ -62,8 +77,12 @@ page.player = new SarvPlayer(page.audio, {
   onError: (error) => setStatusMessage(error?.message ?? String(error), true),
 });
 page.setMediaMetadata = bindMediaSession(page.audio);
-// Stand-in until the progress card is wired: it shows no sarv and has nothing to show.
-page.generationPanel = { hasSarv: false, setVisible() {} };
+page.generationPanel = new GenerationPanel({
+  document,
+  onStop: stopGeneration,
+  onResume: continueSarv,
+  onPlay: (record) => actions.playSarv(record),
+});
 
 // 3. Routing: hashchange, navigation handlers, brand link.
 bindNavigation();
@@ -76,6 +95,8 @@ loadPreferences();
 //    Make form; the beforeunload guard.
 bindSettings();
 bindAppearanceSelect();
+bindMakeForm(document);
+guardUnloadDuringRun(window);
 
 // 6. The library change listener.
 reloadOnLibraryChange();
