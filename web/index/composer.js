@@ -148,6 +148,8 @@ export async function importUrlIntoDraft({ automatic = false } = {}, doc = docum
   const linkField = /** @type {HTMLInputElement} */ (field('url', doc));
   const link = linkField.value.trim();
   const token = state.draftToken;
+  // The form does not validate itself, so that an address that is not a URL gets the browser's
+  // own message and ours.
   if (link === '' || !linkField.reportValidity()) {
     setStatusMessage('Paste an article link first.', true, doc);
     return false;

@@ -139,8 +139,10 @@ export function setupPdfImport({ apply, hasDraft }, { doc = document, loadLibrar
           return;
         }
       }
-      apply({ title: pdfDraftTitle(current.baseName, first, last), text, message: thinPagesMessage(texts) });
+      const title = pdfDraftTitle(current.baseName, first, last);
+      // Closed first: closing gives the focus back to where it was, and the draft takes it then.
       dialog.close();
+      apply({ title, text, message: thinPagesMessage(texts) });
     } catch (error) {
       if (token === current.token) showStatus(error?.message || readFailedText);
     } finally {

@@ -1,0 +1,182 @@
+/**
+ * The composer in the built library page: the estimate and the growing text area, and the
+ * web-address import through the host in the application and through the import service in a
+ * browser, with every failure leaving the draft as it was.
+ */
+import { describe, expect, it } from 'vitest';
+import { answerCommand, commandCalls } from '../support/fake-host.mjs';
+import { articleText, importAnswerFor } from '../fixtures/import-service.mjs';
+import { useLibraryBrowser } from './library-setup.mjs';
+
+const library = useLibraryBrowser();
+
+const draft = (page) =>
+  page.evaluate(() => ({
+    title: document.getElementById('title').value,
+    text: document.getElementById('text').value,
+    message: document.getElementById('message').textContent,
+    error: document.getElementById('message').className === 'error',
+  }));
+
+/** Answers the page's POSTs to "/api/import" as the loopback import service does; `hang` never answers. */
+async function serveImports(page) {
+  const received = [];
+  await page.route('**/api/import', async (route) => {
+    const request = route.request();
+    received.push({ method: request.method(), type: request.headers()['content-type'], body: request.postData() });
+    const answer = importAnswerFor(request.postData() ?? '');
+    if (answer.hang) return;
+    const json = typeof answer.body !== 'string';
+    await route.fulfill({
+      status: answer.status,
+      contentType: json ? 'application/json' : 'text/html',
+      body: json ? JSON.stringify(answer.body) : answer.body,
+    });
+  });
+  return received;
+}
+
+async function importLink(page, link) {
+  await page.fill('#url', link);
+  await page.click('#import');
+  await page.waitForFunction(() => !document.getElementById('import').disabled && document.getElementById('message').textContent !== 'Importing…');
+}
+
+describe('the draft', () => {
+  it('shows the words and listening time as the text changes, and grows the text area with it', async () => {
+    const page = await library.openLibrary();
+    const height = () => page.evaluate(() => document.getElementById('text').getBoundingClientRect().height);
+    expect(await page.locator('#estimate').textContent()).toBe('');
+    const empty = await height();
+    expect(empty).toBeGreaterThanOrEqual(190);
+
+    await page.fill('#text', 'word '.repeat(1234));
+    expect(await page.locator('#estimate').textContent()).toBe('1,234 words · ~8 min');
+    const viewport = page.viewportSize().height;
+    expect(await height()).toBeGreaterThan(empty);
+    expect(await height()).toBeLessThanOrEqual(Math.ceil(viewport * 0.65));
+
+    await page.fill('#text', '  ');
+    expect(await page.locator('#estimate').textContent()).toBe('');
+    expect(await height()).toBe(empty);
+  });
+});
+
+describe('importing a web address in the application', () => {
+  it('fills the draft from the host with the article, its title and link', async () => {
+    const page = await library.openLibrary({ answers: { import_url: { text: articleText, title: 'Why we listen', source: 'https://news.example/article' } } });
+    await importLink(page, ' https://news.example/article ');
+    expect(await commandCalls(page, 'import_url')).toEqual([{ url: 'https://news.example/article' }]);
+    expect(await draft(page)).toEqual({ title: 'Why we listen', text: articleText, message: '', error: false });
+    expect(await page.locator('#estimate').textContent()).toBe('28 words · ~1 min');
+    expect(await page.locator('#generate').textContent()).toBe('Make sarv');
+  });
+
+  it.each([
+    ['the import\'s own message', { code: 'import', message: "Couldn't read this page. Paste the text instead." }, "Couldn't read this page. Paste the text instead."],
+    ['the generic text for an empty message', { code: 'import', message: '' }, 'Import failed. Paste text instead.'],
+  ])('a refused import shows %s and keeps the draft', async (_, refusal, message) => {
+    const page = await library.openLibrary();
+    await page.evaluate((refusal) => window.fakeHost.refuse('import_url', refusal), refusal);
+    await page.fill('#title', 'Mine');
+    await importLink(page, 'https://news.example/broken');
+    expect(await draft(page)).toEqual({ title: 'Mine', text: '', message, error: true });
+  });
+
+  it('asks before replacing a draft; declining changes nothing and says nothing', async () => {
+    const page = await library.openLibrary({ answers: { import_url: { text: articleText, title: 'New', source: null } } });
+    await page.fill('#text', 'My draft.');
+    await answerCommand(page, 'ask', false);
+    await page.fill('#url', 'https://news.example/article');
+    await page.click('#import');
+    await expect.poll(() => commandCalls(page, 'ask')).toEqual([{ message: 'Replace the draft with the imported article?', ok: 'Replace' }]);
+    expect(await commandCalls(page, 'import_url')).toEqual([]);
+    expect(await draft(page)).toEqual({ title: '', text: 'My draft.', message: '', error: false });
+
+    await answerCommand(page, 'ask', true);
+    await importLink(page, 'https://news.example/article');
+    expect((await draft(page)).title).toBe('New');
+  });
+
+  it('locks the composer while the import runs', async () => {
+    const page = await library.openLibrary();
+    await page.evaluate(() => window.fakeHost.answer('import_url', () => new Promise((resolve) => (window.finishImport = resolve))));
+    await page.fill('#url', 'https://news.example/article');
+    await page.click('#import');
+    await page.waitForFunction(() => typeof window.finishImport === 'function');
+    const locked = () => page.evaluate(() => ['import', 'pdf-open', 'generate', 'url', 'title', 'text'].filter((id) => document.getElementById(id).disabled));
+    expect(await locked()).toEqual(['import', 'pdf-open', 'generate', 'url', 'title', 'text']);
+    expect(await draft(page)).toMatchObject({ message: 'Importing…', error: false });
+    await page.evaluate((text) => window.finishImport({ text, title: 'Done', source: null }), articleText);
+    await page.waitForFunction(() => !document.getElementById('import').disabled);
+    expect(await locked()).toEqual([]);
+    expect((await draft(page)).title).toBe('Done');
+  });
+
+  it('refuses an empty or invalid link before asking the host', async () => {
+    const page = await library.openLibrary();
+    for (const link of ['   ', 'not a link']) {
+      await page.fill('#url', link);
+      await page.click('#import');
+      expect(await draft(page)).toMatchObject({ message: 'Paste an article link first.', error: true });
+    }
+    expect(await commandCalls(page, 'import_url')).toEqual([]);
+  });
+});
+
+describe('importing a web address in a browser', () => {
+  it('posts the link as JSON to the page\'s own import service', async () => {
+    const page = await library.openLibrary({ inApp: false });
+    const received = await serveImports(page);
+    await importLink(page, 'https://news.example/article');
+    expect(received).toEqual([{ method: 'POST', type: 'application/json', body: '{"url":"https://news.example/article"}' }]);
+    expect(await draft(page)).toEqual({ title: 'Why we listen', text: articleText, message: '', error: false });
+  });
+
+  it.each([
+    ['https://news.example/untitled', { title: 'Untitled sarv', message: '', error: false }],
+    ['https://news.example/long-title', { title: 'T'.repeat(250), message: '', error: false }],
+    ['https://news.example/short', { title: '', message: 'Could not find enough article text. Paste the text instead.', error: true }],
+    ['https://news.example/huge', { title: '', message: 'This article is longer than 250,000 characters. Paste a shorter section.', error: true }],
+    ['https://news.example/login', { title: '', message: 'This page needs a login. Paste the text instead.', error: true }],
+    ['https://news.example/empty-error', { title: '', message: 'Import failed. Paste text instead.', error: true }],
+  ])('%s', async (link, expected) => {
+    const page = await library.openLibrary({ inApp: false });
+    await serveImports(page);
+    await importLink(page, link);
+    expect(await draft(page)).toMatchObject(expected);
+  });
+
+  it('an answer that is not JSON fails with the browser\'s own message', async () => {
+    const page = await library.openLibrary({ inApp: false });
+    await serveImports(page);
+    await importLink(page, 'https://news.example/broken');
+    const shown = await draft(page);
+    expect(shown.error).toBe(true);
+    expect(shown.message).toMatch(/JSON/);
+  });
+
+  it('gives up after 25 seconds with the browser\'s timeout message', async () => {
+    const page = await library.openLibrary({ inApp: false });
+    await serveImports(page);
+    await page.fill('#url', 'https://news.example/slow');
+    await page.click('#import');
+    await library.context.clock.fastForward(24_000);
+    expect(await draft(page)).toMatchObject({ message: 'Importing…' });
+    await library.context.clock.fastForward(1_000);
+    await page.waitForFunction(() => !document.getElementById('import').disabled);
+    expect(await draft(page)).toMatchObject({ message: 'signal timed out', error: true, text: '' });
+  });
+
+  it('says to reconnect when offline', async () => {
+    const page = await library.openLibrary({ inApp: false });
+    await library.context.setOffline(true);
+    try {
+      await page.fill('#url', 'https://news.example/article');
+      await page.click('#import');
+      expect(await draft(page)).toMatchObject({ message: 'Reconnect to import an article.', error: true });
+    } finally {
+      await library.context.setOffline(false);
+    }
+  });
+});
