@@ -62,6 +62,82 @@ describe('the draft', () => {
   });
 });
 
+/** Records what the page posts to its speech worker, before the page's modules run. */
+function recordWorkerRequests({ saveData }) {
+  window.workerRequests = [];
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    window.workerRequests.push(message);
+    return post.call(this, message, ...rest);
+  };
+  if (saveData) Object.defineProperty(navigator, 'connection', { value: { saveData: true } });
+}
+
+describe('preparing the on-device voice', () => {
+  const prepareRequests = (page) => page.evaluate(() => window.workerRequests.filter((request) => request.type === 'prepare'));
+  const openPaused = async (options = {}) => {
+    const page = await library.openLibrary({ beforeLoad: recordWorkerRequests, beforeLoadArg: { saveData: false }, ...options });
+    await library.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 1000);
+    return page;
+  };
+
+  it('asks once, 600 ms after the last keystroke of 20 characters or more', async () => {
+    const page = await openPaused();
+    await page.locator('#text').pressSequentially('Nineteen characters');
+    await library.context.clock.runFor(1000);
+    await page.locator('#text').pressSequentially('!!');
+    await library.context.clock.runFor(599);
+    expect(await prepareRequests(page)).toEqual([]);
+    await library.context.clock.runFor(1);
+    expect(await prepareRequests(page)).toEqual([expect.objectContaining({ type: 'prepare', engine: 'auto', saveData: false })]);
+    await page.locator('#text').pressSequentially(' More.');
+    await library.context.clock.runFor(2000);
+    expect(await prepareRequests(page)).toHaveLength(1);
+  });
+
+  it.each([
+    ['with a remote provider', {}, async (page) => {
+      await page.click('#settings-open');
+      await page.selectOption('#provider', 'deepinfra');
+      await page.click('#settings-done');
+    }],
+    ['with the data saver on', { beforeLoadArg: { saveData: true } }, async () => {}],
+    ['offline', {}, () => library.context.setOffline(true)],
+  ])('asks nothing %s', async (_, options, setUp) => {
+    const page = await openPaused(options);
+    try {
+      await setUp(page);
+      await page.fill('#text', 'A draft long enough to prepare the voice for.');
+      await library.context.clock.runFor(2000);
+      expect(await prepareRequests(page)).toEqual([]);
+    } finally {
+      await library.context.setOffline(false);
+    }
+  });
+});
+
+describe('the sample', () => {
+  it('fills the draft from Settings, asking first when there is one', async () => {
+    const page = await library.openLibrary({ answers: { ask: false } });
+    await page.fill('#url', 'https://news.example/article');
+    await page.fill('#text', 'Mine.');
+    await page.click('#settings-open');
+    await page.click('#sample');
+    await expect.poll(() => commandCalls(page, 'ask')).toEqual([{ message: 'Replace the draft with a sample?', ok: 'Replace' }]);
+    expect(await page.evaluate(() => document.getElementById('settings').open)).toBe(false);
+    expect((await draft(page)).text).toBe('Mine.');
+
+    await answerCommand(page, 'ask', true);
+    await page.click('#settings-open');
+    await page.click('#sample');
+    await page.waitForFunction(() => document.getElementById('title').value !== '');
+    expect(await draft(page)).toMatchObject({ title: 'A little more room for good ideas' });
+    expect((await draft(page)).text).toMatch(/^There is a particular kind of quiet .* Let a good idea find its way to you\.$/);
+    expect(await page.inputValue('#url')).toBe('');
+    expect(await page.locator('#estimate').textContent()).toBe('70 words · ~1 min');
+  });
+});
+
 describe('importing a web address in the application', () => {
   it('fills the draft from the host with the article, its title and link', async () => {
     const page = await library.openLibrary({ answers: { import_url: { text: articleText, title: 'Why we listen', source: 'https://news.example/article' } } });
