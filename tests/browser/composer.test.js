@@ -3,12 +3,14 @@
  * web-address import through the host in the application and through the import service in a
  * browser, with every failure leaving the draft as it was.
  */
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { answerCommand, commandCalls } from '../support/fake-host.mjs';
 import { articleText, importAnswerFor } from '../fixtures/import-service.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
+// Counts as online even where the machine has no network but loopback (the emulation's default).
+beforeAll(() => library.context.setOffline(false));
 
 const draft = (page) =>
   page.evaluate(() => ({

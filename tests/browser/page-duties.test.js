@@ -2,11 +2,13 @@
  * The library page's duties in the built page: busy reports to the host on a paused clock, the
  * update banner, the offline banner, and the parts that only the web site shows.
  */
-import { describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { answerCommand, commandCalls, fireHostEvent } from '../support/fake-host.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
+// Counts as online even where the machine has no network but loopback (the emulation's default).
+beforeAll(() => library.context.setOffline(false));
 const busyReports = async (page) => (await commandCalls(page, 'set_busy')).map(({ busy }) => busy);
 const shown = (page, selector) => page.locator(selector).isVisible();
 /** Pauses the page clock a second ahead: on a busy machine a shorter lead may already have passed. */

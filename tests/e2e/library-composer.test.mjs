@@ -11,6 +11,7 @@ import { after, before, describe, test } from 'node:test';
 import { articleText, startImportService } from '../fixtures/import-service.mjs';
 import { pagesOfText, textPdf } from '../fixtures/pdf-documents.mjs';
 import { launchApp } from '../support/app.mjs';
+import { pageWorkers } from '../support/cdp.mjs';
 import { holdDisplay } from '../support/desktop.mjs';
 import {
   chooseFiles,
@@ -50,6 +51,12 @@ describe('the composer in the application', () => {
     await waitInPage(library, `document.readyState === 'complete' && document.documentElement.dataset.platform === 'mac'`);
     await library.send('Page.enable');
     await library.send('Network.enable');
+    // Counts as online even where the machine has no network but loopback; this engine keeps the
+    // override only with a throughput set.
+    await library.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 0, downloadThroughput: 1e9, uploadThroughput: 1e9, connectionType: 'ethernet',
+    });
+    assert.equal(await library.evaluate('navigator.onLine'), true);
   });
 
   after(async () => {
@@ -71,12 +78,15 @@ describe('the composer in the application', () => {
     const path = join(scratch, 'field notes.pdf');
     writeFileSync(path, textPdf(pagesOfText(12)));
     await chooseFiles(library, '#pdf-file', [path]);
-    await waitInPage(library, `!document.getElementById('pdf-range').hidden || document.getElementById('pdf-status').textContent`);
+    await waitInPage(library, `document.getElementById('pdf-status').textContent !== 'Opening PDF on your device…'`);
     assert.deepEqual(
       await library.evaluate(`({ status: document.getElementById('pdf-status').textContent,
         pages: document.getElementById('pdf-pages').textContent, last: document.getElementById('pdf-last').value })`),
       { status: '', pages: '12 pages', last: '10' },
     );
+    // The reader's worker runs while the document is open.
+    const workers = (await pageWorkers(library)).filter((url) => /pdf\.worker/.test(url));
+    assert.equal(workers.length, 1, `one reader worker: ${workers}`);
     await library.evaluate(`(document.getElementById('pdf-first').value = '2', document.getElementById('pdf-last').value = '4',
       document.getElementById('pdf-apply').click(), true)`);
     await waitInPage(library, `!document.getElementById('pdf-dialog').open`);
@@ -87,9 +97,8 @@ describe('the composer in the application', () => {
     assert.equal(filled.text, pagesOfText(12).slice(1, 4).map((lines) => lines.join('\n')).join('\n\n'));
     const reader = requested.filter((url) => /\/assets\/pdf[-.]/.test(url));
     assert.ok(reader.some((url) => /\/assets\/pdf-[\w-]+\.js$/.test(url)), `the reader was loaded: ${reader}`);
-    assert.ok(reader.some((url) => /\/assets\/pdf\.worker\.min-[\w-]+\.mjs$/.test(url)), `the worker was loaded: ${reader}`);
     // The legacy builds carry core-js for what Chromium 102 lacks; the modern builds do not.
-    for (const url of reader) {
+    for (const url of [...reader.filter((url) => /\/assets\/pdf-[\w-]+\.js$/.test(url)), ...workers]) {
       const text = await library.evaluate(xhrText(new URL(url).pathname));
       assert.match(text, /zloirock\/core-js/, `${url} is the legacy build`);
     }

@@ -10,9 +10,10 @@ export const libraryUrl = 'quillo://localhost/app.html';
 /**
  * Waits for the library page of a launched application and opens its session.
  * @param {{port: number}} app
+ * @param {number} [timeoutMs] a start on a machine busy with other builds takes its time
  */
-export async function openLibraryPage(app) {
-  const pages = await waitForPages(app.port, [libraryUrl]);
+export async function openLibraryPage(app, timeoutMs = 60_000) {
+  const pages = await waitForPages(app.port, [libraryUrl], timeoutMs);
   return PageSession.open(pages.find((page) => page.url === libraryUrl).webSocketDebuggerUrl);
 }
 
