@@ -3,14 +3,24 @@
  * web-address import through the host in the application and through the import service in a
  * browser, with every failure leaving the draft as it was.
  */
-import { beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { answerCommand, commandCalls } from '../support/fake-host.mjs';
 import { articleText, importAnswerFor } from '../fixtures/import-service.mjs';
+import { countAsOnline } from '../support/online.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
-const library = useLibraryBrowser();
-// Counts as online even where the machine has no network but loopback (the emulation's default).
-beforeAll(() => library.context.setOffline(false));
+const browser = useLibraryBrowser();
+/** The library page, counted as online whatever the machine's network. */
+const library = {
+  get context() {
+    return browser.context;
+  },
+  async openLibrary(options) {
+    const page = await browser.openLibrary(options);
+    await countAsOnline(browser.context, page);
+    return page;
+  },
+};
 
 const draft = (page) =>
   page.evaluate(() => ({

@@ -2,13 +2,23 @@
  * The library page's duties in the built page: busy reports to the host on a paused clock, the
  * update banner, the offline banner, and the parts that only the web site shows.
  */
-import { beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { answerCommand, commandCalls, fireHostEvent } from '../support/fake-host.mjs';
+import { countAsOnline } from '../support/online.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
-const library = useLibraryBrowser();
-// Counts as online even where the machine has no network but loopback (the emulation's default).
-beforeAll(() => library.context.setOffline(false));
+const browser = useLibraryBrowser();
+/** The library page, counted as online whatever the machine's network. */
+const library = {
+  get context() {
+    return browser.context;
+  },
+  async openLibrary(options) {
+    const page = await browser.openLibrary(options);
+    await countAsOnline(browser.context, page);
+    return page;
+  },
+};
 const busyReports = async (page) => (await commandCalls(page, 'set_busy')).map(({ busy }) => busy);
 const shown = (page, selector) => page.locator(selector).isVisible();
 /** Pauses the page clock a second ahead: on a busy machine a shorter lead may already have passed. */
@@ -84,7 +94,7 @@ describe('the update banner', () => {
 describe('where the page runs', () => {
   it('shows the offline banner exactly while the browser is offline', async () => {
     const page = await library.openLibrary();
-    expect(await shown(page, '#offline-status')).toBe(false);
+    await page.waitForFunction(() => document.getElementById('offline-status').hidden);
     await library.context.setOffline(true);
     try {
       await page.waitForFunction(() => !document.getElementById('offline-status').hidden);
@@ -92,6 +102,7 @@ describe('where the page runs', () => {
     } finally {
       await library.context.setOffline(false);
     }
+    await countAsOnline(library.context, page);
     await page.waitForFunction(() => document.getElementById('offline-status').hidden);
   });
 
