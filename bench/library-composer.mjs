@@ -10,6 +10,7 @@ import { launchApp } from '../tests/support/app.mjs';
 import { chooseFiles, openLibraryPage, waitInPage } from '../tests/support/library-app.mjs';
 
 const runs = Number(process.env.RUNS ?? 5);
+const skipPdf = process.env.SKIP_PDF === '1';
 const scratch = mkdtempSync(join(tmpdir(), 'quillo-bench-pdf-'));
 const pdfPath = join(scratch, 'fifty.pdf');
 // 60 lines of about 50 characters: about 3,000 characters a page.
@@ -39,22 +40,35 @@ const armImport = `(() => {
   return true;
 })()`;
 
-const timeEstimate = `(() => {
+/**
+ * In the page: a paste of 250,000 characters, as the input handler runs right after the text
+ * changes, and the time until the next frame has laid out and fitted the text area.
+ */
+const timeEstimate = `(async () => {
   const text = document.getElementById('text');
-  const times = [];
+  const handler = [];
+  const frame = [];
+  const paste = [];
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   for (let run = 0; run < 10; run += 1) {
     text.value = '';
     text.dispatchEvent(new Event('input'));
+    await nextFrame();
     const pasted = ('word' + run + ' ').repeat(50_000).slice(0, 250_000);
-    const started = performance.now();
+    const pastedAt = performance.now();
     text.value = pasted;
+    const started = performance.now();
     text.dispatchEvent(new Event('input'));
-    times.push(performance.now() - started);
+    handler.push(performance.now() - started);
+    paste.push(started - pastedAt);
+    await nextFrame();
+    frame.push(performance.now() - pastedAt);
   }
   const estimate = document.getElementById('estimate').textContent;
   text.value = '';
   text.dispatchEvent(new Event('input'));
-  return { times: times.sort((a, b) => a - b), estimate };
+  const sorted = (list) => list.sort((a, b) => a - b);
+  return { handler: sorted(handler), frame: sorted(frame), paste: sorted(paste), estimate };
 })()`;
 
 const app = launchApp();
@@ -65,7 +79,7 @@ try {
   console.log(`PDF reader requests before the first file: ${before.length} (target 0)`);
 
   const times = [];
-  for (let run = 0; run < runs; run += 1) {
+  for (let run = 0; run < (skipPdf ? 0 : runs); run += 1) {
     await library.evaluate(armImport);
     await chooseFiles(library, '#pdf-file', [pdfPath]);
     const result = await library.evaluate('window.importTimed');
@@ -75,15 +89,17 @@ try {
     await library.evaluate(`(document.getElementById('new-sarv-link').click(), true)`);
   }
   const later = times.slice(1).sort((a, b) => a - b);
-  console.log(
+  if (!skipPdf) console.log(
     `50-page PDF to composer filled: first ${times[0].toFixed(0)} ms, later median ` +
       `${later[Math.floor(later.length / 2)]?.toFixed(0) ?? '-'} ms, max ${Math.max(...times).toFixed(0)} ms; target 1500 ms`,
   );
 
   const estimate = await library.evaluate(timeEstimate);
   console.log(
-    `estimate after pasting 250,000 characters (${estimate.estimate}): median ${estimate.times[5].toFixed(1)} ms, ` +
-      `max ${estimate.times[9].toFixed(1)} ms; target 30 ms`,
+    `estimate after pasting 250,000 characters (${estimate.estimate}): median ${estimate.handler[5].toFixed(1)} ms, ` +
+      `max ${estimate.handler[9].toFixed(1)} ms; target 30 ms. Putting the text into the field: median ` +
+      `${estimate.paste[5].toFixed(0)} ms; from there to the next frame with the text laid out and the field fitted: ` +
+      `median ${estimate.frame[5].toFixed(0)} ms, max ${estimate.frame[9].toFixed(0)} ms`,
   );
   library.close();
 } finally {

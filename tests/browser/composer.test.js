@@ -64,26 +64,18 @@ describe('the draft', () => {
 
     await page.fill('#text', 'word '.repeat(1234));
     expect(await page.locator('#estimate').textContent()).toBe('1,234 words · ~8 min');
-    const viewport = page.viewportSize().height;
+    const bound = Math.ceil(page.viewportSize().height * 0.65);
+    await expect.poll(height).toBe(bound);
+
+    await page.fill('#text', 'word '.repeat(150));
+    await expect.poll(height).toBeLessThan(bound);
     expect(await height()).toBeGreaterThan(empty);
-    expect(await height()).toBeLessThanOrEqual(Math.ceil(viewport * 0.65));
 
     await page.fill('#text', '  ');
     expect(await page.locator('#estimate').textContent()).toBe('');
-    expect(await height()).toBe(empty);
+    await expect.poll(height).toBe(empty);
   });
 });
-
-/** Records what the page posts to its speech worker, before the page's modules run. */
-function recordWorkerRequests({ saveData }) {
-  window.workerRequests = [];
-  const post = Worker.prototype.postMessage;
-  Worker.prototype.postMessage = function (message, ...rest) {
-    window.workerRequests.push(message);
-    return post.call(this, message, ...rest);
-  };
-  if (saveData) Object.defineProperty(navigator, 'connection', { value: { saveData: true } });
-}
 
 describe('preparing the on-device voice', () => {
   const prepareRequests = (page) => page.evaluate(() => window.workerRequests.filter((request) => request.type === 'prepare'));

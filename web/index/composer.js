@@ -33,12 +33,23 @@ const field = (id, doc = document) => /** @type {HTMLInputElement|HTMLTextAreaEl
 const dataSaverOn = () => /** @type {any} */ (navigator).connection?.saveData === true;
 const chosenProvider = (doc) => field('provider', doc)?.value ?? 'local';
 
-/** Grows the text area with its content; Chromium 102 has no `field-sizing`, the style sheet bounds it. */
+/** The text area waiting to be fitted at the next frame, so that a burst of changes measures once. */
+let fitPending = false;
+
+/**
+ * Grows the text area with its content (Chromium 102 has no `field-sizing`; the style sheet bounds
+ * it). Measured at the next frame: measuring at once would lay out a large paste inside the input
+ * handler, before the estimate shows.
+ */
 function fitTextArea(doc) {
   const text = field('text', doc);
-  if (!text) return;
-  text.style.height = 'auto';
-  text.style.height = `${text.scrollHeight + text.offsetHeight - text.clientHeight}px`;
+  if (!text || fitPending) return;
+  fitPending = true;
+  doc.defaultView.requestAnimationFrame(() => {
+    fitPending = false;
+    text.style.height = 'auto';
+    text.style.height = `${text.scrollHeight + text.offsetHeight - text.clientHeight}px`;
+  });
 }
 
 /**

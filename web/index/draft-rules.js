@@ -18,9 +18,32 @@ export const importFailedText = 'Import failed. Paste text instead.';
  * @param {string} text
  */
 export function wordCount(text) {
-  // Counting matches instead of splitting keeps a pasted 250,000-character draft cheap.
-  const words = text.match(/\S+/g);
-  return words ? words.length : 0;
+  // A scan over the characters allocates nothing: a pasted 250,000-character draft stays cheap.
+  let words = 0;
+  let inWord = false;
+  for (let index = 0; index < text.length; index += 1) {
+    const space = isWhiteSpace(text.charCodeAt(index));
+    if (!space && !inWord) words += 1;
+    inWord = !space;
+  }
+  return words;
+}
+
+/** The characters that `\s` matches in a regular expression. */
+function isWhiteSpace(code) {
+  if (code <= 32) return code === 32 || (code >= 9 && code <= 13);
+  if (code < 160) return false;
+  return (
+    code === 160 ||
+    code === 5760 ||
+    (code >= 8192 && code <= 8202) ||
+    code === 8232 ||
+    code === 8233 ||
+    code === 8239 ||
+    code === 8287 ||
+    code === 12288 ||
+    code === 65279
+  );
 }
 
 /**

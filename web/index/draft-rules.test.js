@@ -19,7 +19,10 @@ describe('estimate', () => {
   });
 
   it('counts words across every kind of white space and groups digits by the locale', () => {
-    expect(wordCount('  a\tb\nc\u00A0d  ')).toBe(4);
+    const spaces = ' \t\n\v\f\r\u00A0\u1680\u2000\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF';
+    expect(wordCount(`a${spaces}b${spaces}c\u00A0d`)).toBe(4);
+    expect(wordCount([...spaces].map((space, index) => `w${index}${space}`).join(''))).toBe(spaces.length);
+    expect(wordCount('\u200Bjoined\u00ADword')).toBe(1);
     expect(estimateText(words(1234), 'de-DE')).toBe('1.234 words · ~8 min');
   });
 });
