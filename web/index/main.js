@@ -10,8 +10,11 @@ import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
 import { GenerationPanel } from './generation-panel.js';
 import { bindMakeForm, continueSarv, guardUnloadDuringRun, makeSarv, stopGeneration } from './making.js';
-import { setStatusMessage } from './page-ops.js';
+import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';
+import { pageIsIdle, setStatusMessage } from './page-ops.js';
 import { actions, bindActions, page } from './page-state.js';
+import { setupOfflineSupport, setupUpdateBanner } from './page-duties.js';
+import { setupPdfImport } from './pdf-import.js';
 import {
   bindNavigation,
   bindReaderNavigation,
@@ -54,19 +57,8 @@ bindActions({
 // Modules not wired into the page yet: each one's wiring removes its name here (a name bound twice
 // fails at start, so a forgotten stand-in cannot hide the real operation).
 bindActions({ makeSarv, continueSarv, stopGeneration });
-bindActions(
-  notWiredYet([
-    'renderLibrary',
-    'clearDraft',
-    'scheduleVoicePrepare',
-    'openSarv',
-    'updateEstimate',
-    'importUrlIntoDraft',
-    'refreshOpenSarv',
-    'prepareDownload',
-    'playSarv',
-  ]),
-);
+bindActions({ clearDraft, updateEstimate, scheduleVoicePrepare, importUrlIntoDraft });
+bindActions(notWiredYet(['renderLibrary', 'openSarv', 'refreshOpenSarv', 'prepareDownload', 'playSarv']));
 
 // 2. Page-wide objects, in order: speech engine, player, player controls, media session,
 //    update banner and offline support, reader view, generation panel.
@@ -77,6 +69,8 @@ page.player = new SarvPlayer(page.audio, {
   onError: (error) => setStatusMessage(error?.message ?? String(error), true),
 });
 page.setMediaMetadata = bindMediaSession(page.audio);
+setupUpdateBanner({ idle: pageIsIdle });
+setupOfflineSupport({ idle: pageIsIdle });
 page.generationPanel = new GenerationPanel({
   document,
   onStop: stopGeneration,
@@ -95,6 +89,8 @@ loadPreferences();
 //    Make form; the beforeunload guard.
 bindSettings();
 bindAppearanceSelect();
+setupComposer();
+setupPdfImport({ apply: applyDraft, hasDraft });
 bindMakeForm(document);
 guardUnloadDuringRun(window);
 
