@@ -25,6 +25,22 @@ function forgetDownload() {
   state.downloadUrl = null;
 }
 
+/** Resolves once the player has no load under way (its metadata has loaded, or it was emptied). */
+function loadSettled(audio) {
+  return new Promise((resolve) => {
+    const check = () => {
+      if (page.player.replacing) return;
+      for (const event of ['bufferchange', 'emptied']) audio.removeEventListener(event, check);
+      resolve();
+    };
+    for (const event of ['bufferchange', 'emptied']) audio.addEventListener(event, check);
+    check();
+  });
+}
+
+/** Resolves when the page's thread next has nothing more urgent to do. */
+const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 1000 }));
+
 /** Whether the player should expect no further sections of this sarv. */
 const isFinished = (record) => record.id !== state.generatingId;
 
@@ -52,7 +68,12 @@ export async function openSarv(record, { autoplay = true, navigate = true } = {}
 
   await page.player.open(blobs, { done: isFinished(record), position: startPosition(record), autoplay });
   if (token !== state.openToken) return;
-  prepareDownload(record, token).catch((error) => setStatusMessage(error.message, true));
+  // Joining slices every section on the page's thread (about a millisecond each in Chromium);
+  // done while the audio starts, it would hold up the first audible frame of a long sarv.
+  loadSettled(page.audio)
+    .then(idle)
+    .then(() => prepareDownload(record, token))
+    .catch((error) => setStatusMessage(error.message, true));
   page.setMediaMetadata(record);
   renderPlaybackStatus();
   if (navigate) actions.navigateTo('player');
@@ -121,7 +142,7 @@ export async function refreshOpenSarv(record) {
 export async function prepareDownload(record, token = state.openToken) {
   const link = byId('download');
   link.hidden = record.status !== 'ready';
-  if (link.hidden) return;
+  if (link.hidden || token !== state.openToken) return;
   const blob = await joinWavs(state.openBlobs);
   if (token !== state.openToken || state.openRecord?.id !== record.id) return;
   forgetDownload();
