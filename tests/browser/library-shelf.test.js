@@ -46,7 +46,7 @@ describe('library page shelf', () => {
   it('Play opens the player and plays from the stored position; pausing stores the position, which a reload reopens', async () => {
     await seed(seededSarv({ id: 's1', title: 'Evening read', status: 'ready', parts: ['A.', 'B.', 'C.'], position: 1.2 }, seconds(3)));
     const page = await library.openLibrary({ hash: '#library' });
-    await card(page, 'Evening read').getByRole('button', { name: 'Play', exact: true }).click();
+    await card(page, 'Evening read').getByRole('button', { name: 'Resume', exact: true }).click();
     await page.waitForFunction(() => !document.getElementById('audio').paused && document.getElementById('audio').currentTime > 1.3);
     expect(await page.evaluate(() => location.hash)).toBe('#sarv=s1');
     expect(await page.locator('#listen-view').isVisible()).toBe(true);
@@ -74,13 +74,13 @@ describe('library page shelf', () => {
     await page.locator('#library-link').click();
 
     // The fake host answers null until told otherwise: that counts as Cancel.
-    await card(page, 'Remove me').getByRole('button', { name: 'Remove' }).click();
+    await card(page, 'Remove me').getByRole('button', { name: 'Remove', exact: true }).click();
     await expect.poll(() => commandCalls(page, 'ask')).toHaveLength(1);
     expect(await shelfTitles(page)).toEqual(['Remove me', 'Keep me']);
     expect((await audioState(page)).paused).toBe(false);
 
     await answerCommand(page, 'ask', true);
-    await card(page, 'Remove me').getByRole('button', { name: 'Remove' }).click();
+    await card(page, 'Remove me').getByRole('button', { name: 'Remove', exact: true }).click();
     await expect.poll(() => shelfTitles(page)).toEqual(['Keep me']);
     expect(await commandCalls(page, 'ask')).toEqual([
       { message: 'Remove “Remove me” and its audio from this Mac?', ok: 'Remove' },
