@@ -118,7 +118,7 @@ describe('shelf cards', () => {
       {
         title: 'Paused part way',
         active: false,
-        cassette: expect.objectContaining({ tag: 'div', label: 'Paused part way — audio not ready', imprint: 'QUILLO IN THE MAKING' }),
+        cassette: expect.objectContaining({ tag: 'span', label: 'Paused part way — audio not ready', imprint: 'QUILLO IN THE MAKING' }),
         bar: null,
         failure: 'Stopped. Completed sections are saved.',
         row: ['37% recorded', 'Continue', 'Listen now'],

@@ -27,33 +27,25 @@ export function imprintMinutes(duration) {
   return Math.max(1, Math.round((Number.isFinite(duration) ? duration : 0) / 60));
 }
 
-function part(doc, className, text) {
-  const element = doc.createElement('div');
-  element.className = className;
-  if (text !== undefined) element.textContent = text;
-  return element;
-}
+/** The drawing inside every cassette, made once per document: cards clone it. */
+const drawings = new WeakMap();
 
-/** A line of the label: a marked first word (the brand, the side) and the rest. */
-function labelLine(doc, className, markClass, mark, rest) {
-  const line = part(doc, className);
-  const marked = doc.createElement('span');
-  marked.className = markClass;
-  marked.textContent = mark;
-  const text = doc.createElement('span');
-  text.textContent = rest;
-  line.append(marked, ' ', text);
-  return line;
-}
-
-function reelWindow(doc) {
-  const band = part(doc, 'cassette-window');
-  for (let i = 0; i < 2; i++) {
-    const reel = part(doc, 'cassette-reel');
-    reel.append(part(doc, 'cassette-hub'));
-    band.append(reel);
+function drawing(doc) {
+  let template = drawings.get(doc);
+  if (!template) {
+    template = doc.createElement('template');
+    // Spans, since a ready cassette is a button, which holds phrasing content only.
+    template.innerHTML =
+      '<span class="cassette-label" aria-hidden="true">' +
+      '<span class="cassette-imprint"><span class="cassette-brand">QUILLO</span> <span></span></span>' +
+      '<span class="cassette-caption"></span><span class="cassette-rule"></span>' +
+      '<span class="cassette-window"><span class="cassette-reel"><span class="cassette-hub"></span></span>' +
+      '<span class="cassette-reel"><span class="cassette-hub"></span></span></span>' +
+      '<span class="cassette-footer"><span class="cassette-side">A</span> <span></span></span></span>' +
+      '<span class="cassette-base" aria-hidden="true"></span>';
+    drawings.set(doc, template);
   }
-  return band;
+  return template.content.cloneNode(true);
 }
 
 /**
@@ -67,7 +59,7 @@ function reelWindow(doc) {
 export function createCassette(doc, record, action) {
   const title = record.title ?? '';
   const ready = record.status === 'ready';
-  const root = doc.createElement(ready ? 'button' : 'div');
+  const root = doc.createElement(ready ? 'button' : 'span');
   if (ready) {
     root.type = 'button';
     root.setAttribute('aria-label', `Play ${title}`);
@@ -79,18 +71,11 @@ export function createCassette(doc, record, action) {
   root.className = 'cassette';
   root.style.setProperty('--sarv-color', cassetteColor(record.id));
 
-  const label = part(doc, 'cassette-label');
-  label.setAttribute('aria-hidden', 'true');
-  const length = ready ? `${imprintMinutes(record.duration)} MIN` : 'IN THE MAKING';
-  label.append(
-    labelLine(doc, 'cassette-imprint', 'cassette-brand', 'QUILLO', length),
-    part(doc, 'cassette-caption', title),
-    part(doc, 'cassette-rule'),
-    reelWindow(doc),
-    labelLine(doc, 'cassette-footer', 'cassette-side', 'A', record.voiceName ?? ''),
-  );
-  const base = part(doc, 'cassette-base');
-  base.setAttribute('aria-hidden', 'true');
-  root.append(label, base);
+  const art = drawing(doc);
+  const [label] = art.children;
+  label.children[0].lastChild.textContent = ready ? `${imprintMinutes(record.duration)} MIN` : 'IN THE MAKING';
+  label.children[1].textContent = title;
+  label.children[4].lastChild.textContent = record.voiceName ?? '';
+  root.append(art);
   return root;
 }
