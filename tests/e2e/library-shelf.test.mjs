@@ -17,7 +17,7 @@ const PILL = 'quillo://localhost/index.html';
 const LIBRARY = 'quillo://localhost/app.html';
 
 const sections = (count, seconds) => Array.from({ length: count }, (_, index) => ({ index, seconds }));
-const ready = seededSarv({ id: 'ready-1', title: 'Morning: “the” long read', text: 'Read aloud, word by word.', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, sections(3, 2));
+const ready = seededSarv({ id: 'ready-1', title: 'Morning: “the” long read', text: 'Read aloud, word by word.', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, sections(3, 10));
 const paused = seededSarv({ id: 'paused-1', title: 'Half made', parts: Array(8).fill('P.'), created: 1 }, sections(3, 0.5));
 
 describe('the library shelf and player in the application', () => {
@@ -106,8 +106,8 @@ describe('the library shelf and player in the application', () => {
     await click('#download');
     const wav = await waitFor(() => downloaded('Morning the long read.wav'), { what: 'the audio file' });
     assert.equal(wav.subarray(0, 4).toString('latin1'), 'RIFF');
-    assert.equal(wav.readUInt32LE(40), 3 * 2 * 48000);
-    assert.equal(wav.length, 44 + 3 * 2 * 48000);
+    assert.equal(wav.readUInt32LE(40), 3 * 10 * 48000);
+    assert.equal(wav.length, 44 + 3 * 10 * 48000);
 
     await click('#library-link');
     await click(cardButton('ready-1', '.actions button:first-child'));
