@@ -44,7 +44,8 @@ describe('library page shelf', () => {
   });
 
   it('Play opens the player and plays from the stored position; pausing stores the position, which a reload reopens', async () => {
-    await seed(seededSarv({ id: 's1', title: 'Evening read', status: 'ready', parts: ['A.', 'B.', 'C.'], position: 1.2 }, seconds(3)));
+    // Long enough that a slow machine does not reach its end while the test looks at it.
+    await seed(seededSarv({ id: 's1', title: 'Evening read', status: 'ready', parts: ['A.', 'B.', 'C.'], position: 1.2 }, seconds(3, 10)));
     const page = await library.openLibrary({ hash: '#library' });
     await card(page, 'Evening read').getByRole('button', { name: 'Resume', exact: true }).click();
     await page.waitForFunction(() => !document.getElementById('audio').paused && document.getElementById('audio').currentTime > 1.3);
@@ -66,7 +67,7 @@ describe('library page shelf', () => {
   it('Remove asks the host first; removing the open sarv while it plays stops it and hides the player', async () => {
     await seed(
       seededSarv({ id: 'keep', title: 'Keep me', status: 'ready', created: 1 }, seconds(1)),
-      seededSarv({ id: 'gone', title: 'Remove me', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, seconds(3)),
+      seededSarv({ id: 'gone', title: 'Remove me', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, seconds(3, 10)),
     );
     const page = await library.openLibrary({ hash: '#library' });
     await card(page, 'Remove me').getByRole('button', { name: 'Play', exact: true }).click();

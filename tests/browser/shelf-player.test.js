@@ -191,7 +191,7 @@ describe('shelf cards', () => {
     await page.evaluate(async () => {
       const { storeSarv, reload, page: objects, until } = window.shelf;
       await storeSarv({ title: 'Keep me', status: 'ready', created: 1 }, [0]);
-      const open = await storeSarv({ title: 'Playing now', status: 'ready', created: 2 }, [0, 1, 2, 3], 1);
+      const open = await storeSarv({ title: 'Playing now', status: 'ready', created: 2 }, [0, 1, 2, 3], 5);
       await reload();
       await window.shelf.actions.playSarv(open);
       await until(() => !objects.audio.paused && objects.audio.currentTime > 0, 'playback');
@@ -252,7 +252,7 @@ describe('player view', () => {
     const page = await shelfPage();
     const opened = await page.evaluate(async () => {
       const { storeSarv, reload, actions, state, page: objects, until, library } = window.shelf;
-      const sarv = await storeSarv({ title: 'Night: the “long” read', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 1 }, [0, 1, 2], 1);
+      const sarv = await storeSarv({ title: 'Night: the “long” read', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 1 }, [0, 1, 2], 5);
       await library.patchSarv(sarv.id, { position: 1.5 });
       await reload();
       await actions.playSarv(state.librarySarvs[0]);
@@ -261,7 +261,8 @@ describe('player view', () => {
       await until(() => link.getAttribute('href'), 'the download link');
       const joined = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
       const stored = await library.getSections(sarv.id);
-      const sections = await Promise.all(stored.map(async (chunk) => new Uint8Array(await chunk.blob.arrayBuffer())));
+      const samples = new Blob(stored.map((chunk) => chunk.blob.slice(44)));
+      const digest = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))].join();
       return {
         duration: objects.audio.duration,
         panelHidden: document.getElementById('player-panel').hidden,
@@ -271,20 +272,20 @@ describe('player view', () => {
         linkName: link.download,
         joinedHeader: [...joined.slice(0, 4)].map((byte) => String.fromCharCode(byte)).join(''),
         joinedDataSize: new DataView(joined.buffer).getUint32(40, true),
-        joinedData: joined.slice(44).join() === sections.map((section) => section.slice(44).join()).join(),
+        joinedData: (await digest(joined.slice(44))) === (await digest(await samples.arrayBuffer())),
         activeCard: document.querySelector('#library > article.active h3').textContent,
         calls: window.calls.filter((call) => call.name !== 'reloadLibrary').map((call) => [call.name, ...call.args]),
       };
     });
     expect(opened).toEqual({
-      duration: expect.closeTo(3, 1),
+      duration: expect.closeTo(15, 1),
       panelHidden: false,
       title: 'Night: the “long” read',
       deck: expect.stringMatching(/^(Pause|Play) Night: the “long” read$/),
       linkHidden: false,
       linkName: 'Night the long read.wav',
       joinedHeader: 'RIFF',
-      joinedDataSize: 3 * 48000,
+      joinedDataSize: 15 * 48000,
       joinedData: true,
       activeCard: 'Night: the “long” read',
       calls: [
@@ -332,7 +333,8 @@ describe('player view', () => {
       const { storeSarv, reload, actions, state, page: objects, until, library, sectionWav } = window.shelf;
       const status = () => document.getElementById('playback-status').textContent;
       const download = () => document.getElementById('download').hidden;
-      let sarv = await storeSarv({ title: 'In the making', status: 'generating', parts: ['A.', 'B.', 'C.'], created: 1 }, [0], 0.5);
+      // The first section is long enough that the second is stored well before its end.
+      let sarv = await storeSarv({ title: 'In the making', status: 'generating', parts: ['A.', 'B.', 'C.'], created: 1 }, [0], 3);
       state.isGenerating = true;
       state.generatingId = sarv.id;
       await reload();
@@ -343,7 +345,7 @@ describe('player view', () => {
       sarv = await library.saveSection(sarv, 1, sectionWav(0.5, 1));
       await actions.refreshOpenSarv(sarv);
       steps.refreshed = { src: objects.audio.src, paused: objects.audio.paused };
-      await until(() => objects.audio.currentTime > 0.6, 'playback past the first section');
+      await until(() => objects.audio.currentTime > 3.1, 'playback past the first section');
       steps.playedThrough = { duration: objects.audio.duration };
       await until(() => objects.player.waiting, 'the wait at the end');
       steps.waiting = { status: status(), paused: objects.audio.paused };
@@ -354,7 +356,7 @@ describe('player view', () => {
       // As the run does at its end: the list first, then the player.
       state.librarySarvs = await library.listSarvs();
       await actions.refreshOpenSarv(sarv);
-      await until(() => objects.audio.currentTime > 1.1, 'playback of the last section');
+      await until(() => objects.audio.currentTime > 3.6, 'playback of the last section');
       steps.finished = { status: status(), download: download(), name: document.getElementById('download').download };
       steps.readerUpdates = window.calls.filter((call) => call.name === 'reader.update').map((call) => call.args[0]);
       return steps;
@@ -362,7 +364,7 @@ describe('player view', () => {
     expect(steps.playing).toMatchObject({ status: 'Still recording…', download: true });
     // A section arriving mid-playback does not interrupt it: the source stays until the end.
     expect(steps.refreshed).toEqual({ src: steps.playing.src, paused: false });
-    expect(steps.playedThrough.duration).toBeCloseTo(1, 1);
+    expect(steps.playedThrough.duration).toBeCloseTo(3.5, 1);
     expect(steps.waiting).toEqual({ status: 'Buffering…', paused: true });
     expect(steps.finished).toEqual({ status: '', download: false, name: 'In the making.wav' });
     expect(steps.readerUpdates).toEqual([[0, 1], [0, 1, 2]]);
