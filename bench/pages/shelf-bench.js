@@ -12,7 +12,7 @@ export { setUpShelfPage };
 
 const summary = (times) => {
   const sorted = [...times].sort((a, b) => a - b);
-  return { median: sorted[Math.floor(sorted.length / 2)], slowest: sorted.at(-1), runs: sorted.length };
+  return { median: sorted[Math.floor(sorted.length / 2)], fastest: sorted[0], slowest: sorted.at(-1), runs: sorted.length };
 };
 
 /** A library of every card state in turn: ready, paused with an error, being made elsewhere. */

@@ -45,7 +45,7 @@ function drawing(doc) {
       '<span class="cassette-base" aria-hidden="true"></span>';
     drawings.set(doc, template);
   }
-  return template.content.cloneNode(true);
+  return doc.importNode(template.content, true);
 }
 
 /**
