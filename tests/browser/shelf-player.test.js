@@ -245,6 +245,27 @@ describe('shelf cards', () => {
       ],
     });
   });
+
+  it('a delete that fails leaves the card until the next reload, and nothing escapes the click', async () => {
+    const page = await shelfPage();
+    await page.evaluate(async () => {
+      await window.shelf.storeSarv({ title: 'Stubborn', status: 'paused' });
+      await window.shelf.reload();
+      // Storage that refuses every write from now on.
+      IDBObjectStore.prototype.delete = () => {
+        throw new DOMException('The disk is full.', 'QuotaExceededError');
+      };
+    });
+    page.on('dialog', (dialog) => dialog.accept());
+    const reloads = () => page.evaluate(() => window.calls.filter((call) => call.name === 'reloadLibrary').length);
+    const reloadsBefore = await reloads();
+    const failures = [];
+    page.on('console', (message) => message.type() === 'error' && failures.push(message.text()));
+    await clickInCard(page, 'Stubborn', 'Remove');
+    await expect.poll(() => failures.length).toBe(1);
+    expect(await page.locator('#library > article h3').allTextContents()).toEqual(['Stubborn']);
+    expect(await reloads()).toBe(reloadsBefore);
+  });
 });
 
 describe('player view', () => {
