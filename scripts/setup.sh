@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   xvfb xdotool dbus dbus-x11 gnome-keyring chromium xcompmgr
   openbox trayer xterm x11-utils
+  xdg-utils
 )
 # Node.js may come from elsewhere (with its own npm); Debian's packages only when there is none.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

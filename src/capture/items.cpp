@@ -26,8 +26,7 @@ std::string item_to_json(const TextItem& item) {
          ",\"source\":" + (item.source ? json_string(*item.source) : std::string("null")) + "}";
 }
 
-nlohmann::json error_to_json(const ItemError& error) {
-  // nlohmann keeps object keys sorted, which here is also the documented order.
+nlohmann::ordered_json error_to_json(const ItemError& error) {
   return {{"code", code_text(error.code)}, {"message", error.message}};
 }
 

@@ -38,6 +38,6 @@ std::string_view code_text(ItemErrorCode code);
 std::string item_to_json(const TextItem& item);
 
 // {"code":…,"message":…}
-nlohmann::json error_to_json(const ItemError& error);
+nlohmann::ordered_json error_to_json(const ItemError& error);
 
 }  // namespace quillo::capture

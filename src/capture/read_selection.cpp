@@ -30,7 +30,7 @@ void read_selection(platform::AppHandle& app, platform::Platform& platform) {
 void capture_and_emit(platform::AppHandle& app, const CaptureDevices& devices) {
   const ItemOutcome outcome = capture_selection(devices);
   if (const auto* item = std::get_if<TextItem>(&outcome)) {
-    app.emit_all("speak", nlohmann::json::parse(item_to_json(*item)));
+    app.emit_all("speak", platform::Json::parse(item_to_json(*item)));
   } else {
     app.emit_all("capture-failed", error_to_json(std::get<ItemError>(outcome)));
   }

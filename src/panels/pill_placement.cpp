@@ -1,10 +1,10 @@
 #include "pill_placement.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "panel_manager.h"
+#include "stored_file.h"
 
 namespace quillo::panels {
 namespace {
@@ -18,6 +18,13 @@ Placement current_placement(platform::AppHandle& app) {
     saved.screen = loaded.screen;
   }
   return {static_cast<Zone>(saved.zone), saved.screen};
+}
+
+// A page may ask for any size; a window far beyond its screen costs the renderer gigabytes and
+// ends the process. The pill stays within the visible frame, its snap margin kept on every side.
+platform::Size bounded_to(const platform::Rect& visible, platform::Size size) {
+  return {std::min(size.width, std::max(visible.width - 2 * kSnapMargin, 1.0)),
+          std::min(size.height, std::max(visible.height - 2 * kSnapMargin, 1.0))};
 }
 
 bool contains(const platform::Rect& frame, platform::Point point) {
@@ -36,11 +43,9 @@ Result<std::string> pill_position_path(platform::AppHandle& app) {
 Placement load_placement(platform::AppHandle& app) {
   Result<std::string> path = pill_position_path(app);
   if (!path) return default_placement();
-  std::ifstream file(*path, std::ios::binary);
-  if (!file) return default_placement();
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) return default_placement();
-  return parse_placement(text).value_or(default_placement());
+  const std::optional<std::string> text = platform::read_stored_file(*path);
+  if (!text) return default_placement();
+  return parse_placement(*text).value_or(default_placement());
 }
 
 void save_placement(platform::AppHandle& app, Zone zone, platform::Point screen_centre) {
@@ -54,8 +59,7 @@ void save_placement(platform::AppHandle& app, Zone zone, platform::Point screen_
   if (!path) return;
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(*path).parent_path(), ignored);
-  std::ofstream file(*path, std::ios::binary | std::ios::trunc);
-  file << placement_to_json({zone, screen_centre});
+  platform::write_stored_file(*path, placement_to_json({zone, screen_centre}));
 }
 
 std::optional<platform::ScreenInfo> screen_at_point(platform::Screens& screens, platform::Point point) {
@@ -69,10 +73,11 @@ void place_pill(platform::AppHandle& app, std::optional<platform::Size> size, bo
   std::shared_ptr<platform::Panel> pill = find_panel(app, kPillLabel);
   if (!pill || !app.on_main_thread()) return;
   const platform::Rect frame = pill->frame();
-  const platform::Size target_size = size.value_or(platform::Size{frame.width, frame.height});
   const Placement placement = current_placement(app);
   const std::optional<platform::ScreenInfo> screen = screen_at_point(app.services().screens, placement.screen);
   if (!screen) return;
+  const platform::Size target_size =
+      bounded_to(screen->visible_frame, size.value_or(platform::Size{frame.width, frame.height}));
   const platform::Point origin =
       zone_origin(placement.zone, screen->visible_frame, target_size.width, target_size.height);
   const platform::Rect target{origin.x, origin.y, target_size.width, target_size.height};

@@ -32,8 +32,9 @@ void save_placement(platform::AppHandle& app, Zone zone, platform::Point screen_
 // The first screen whose frame holds the point (edges included), else the main screen.
 std::optional<platform::ScreenInfo> screen_at_point(platform::Screens& screens, platform::Point point);
 
-// Puts the pill panel at its zone, with `size` or its current size. Main thread only; without
-// a pill panel or any screen it does nothing.
+// Puts the pill panel at its zone, with `size` or its current size, no larger than the screen's
+// visible frame less the snap margins. Main thread only; without a pill panel or any screen it
+// does nothing.
 void place_pill(platform::AppHandle& app, std::optional<platform::Size> size, bool animate);
 
 // The pill page's new size (points), anchored at the pill's zone, without animation.

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop framework: an application built from plugins and handlers, with windows that
 // each host one web view of the application's own pages, commands from pages and events to them.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,11 +21,10 @@
 #include "result.h"
 #include "shortcut.h"
 #include "task_runtime.h"
+#include "web_requests.h"
 #include "window_spec.h"
 
 namespace quillo::platform {
-
-using Json = nlohmann::json;
 
 enum class RunEventKind { Ready, Reopen, ExitRequested, Exit };
 
@@ -119,12 +119,20 @@ struct AssetReply {
 };
 using AssetAnswer = std::function<AssetReply(std::string_view path)>;
 
+// 4 bytes a pixel (red, green, blue, alpha), rows from the top.
+struct RgbaImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
 struct FrameworkConfig {
   std::string product_name;
   std::string identifier;  // names the data directory and the single-instance channel
   std::vector<WindowSpec> windows;
   AssetAnswer answer_asset;
   Json plugin_config = Json::object();  // sections by plugin name, e.g. "updater"
+  RgbaImage window_icon;                // the application's and every window's icon
 };
 
 class App {
@@ -143,6 +151,8 @@ class AppBuilder {
   virtual void set_command_handler(CommandHandler handler) = 0;
   virtual void set_setup(SetupHandler handler) = 0;
   virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+  // Without handlers a window loads any address it is sent to, and every download is refused.
+  virtual void set_web_request_handlers(WebRequestHandlers handlers) = 0;
   // Starts every plugin; the single-instance plugin may end the process here.
   virtual Result<std::unique_ptr<App>> build(FrameworkConfig config) = 0;
 };

@@ -10,14 +10,18 @@
 
 namespace quillo::platform {
 
+// What crosses the page bridge. Objects keep their keys in the order they were written: the
+// pages receive payloads such as {"text","title","source"} exactly as documented.
+using Json = nlohmann::ordered_json;
+
 class Responder {
  public:
-  using Send = std::function<void(bool ok, const nlohmann::json& value)>;
+  using Send = std::function<void(bool ok, const Json& value)>;
 
   explicit Responder(Send send) : state_(std::make_shared<State>(std::move(send))) {}
 
-  void resolve(const nlohmann::json& value) const { state_->answer(true, value); }
-  void reject(const nlohmann::json& error) const { state_->answer(false, error); }
+  void resolve(const Json& value) const { state_->answer(true, value); }
+  void reject(const Json& error) const { state_->answer(false, error); }
   bool answered() const { return state_->answered.load(); }
   // Leaves the call without an answer: the process is about to end and nobody will read it.
   void abandon() const { state_->answered.store(true); }
@@ -27,7 +31,7 @@ class Responder {
     explicit State(Send s) : send(std::move(s)) {}
     // A call whose every copy was dropped unanswered still settles the page's promise.
     ~State() { answer(false, "command dropped without an answer"); }
-    void answer(bool ok, const nlohmann::json& value) {
+    void answer(bool ok, const Json& value) {
       if (answered.exchange(true)) return;
       if (send) send(ok, value);
     }

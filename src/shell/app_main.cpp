@@ -7,7 +7,9 @@
 #include "app_handlers.h"
 #include "commands.h"
 #include "asset_server.h"
+#include "downloads.h"
 #include "install_location.h"
+#include "outside_links.h"
 #include "release_updater.h"
 #include "platform_access.h"
 
@@ -44,6 +46,8 @@ platform::FrameworkConfig framework_config(const config::AppContext& context, pl
   framework.identifier = context.identity.identifier;
   framework.windows = context.windows;
   framework.plugin_config = context.plugins;
+  framework.window_icon = {static_cast<int>(context.default_icon.width), static_cast<int>(context.default_icon.height),
+                           context.default_icon.rgba};
   auto server = std::make_shared<config::AssetServer>(context.assets, context.content_security_policy);
   // Each page's speech worker asks for the runtime's WebAssembly soon after start; decoding it
   // now, beside the start-up, keeps its 70 ms off that request. Nothing waits for this thread.
@@ -96,6 +100,7 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
       [&commands](platform::AppHandle& app, platform::Invocation call) { return commands.dispatch(app, std::move(call)); });
   builder->set_setup(app_setup);
   builder->set_window_event_handler(handle_window_event);
+  builder->set_web_request_handlers({handle_navigation, place_download, report_download});
 
   Result<std::unique_ptr<platform::App>> app = builder->build(framework_config(context, platform.threads));
   if (!app) return fatal(process, "error while building Quillo: " + app.error());

@@ -1,9 +1,16 @@
 #include "command_args.h"
 
+#include <cmath>
+
 namespace quillo::shell {
 
-CommandArgs::CommandArgs(std::string command, const std::string& args_json)
-    : command_(std::move(command)), args_(nlohmann::json::parse(args_json, nullptr, false)) {}
+CommandArgs::CommandArgs(std::string command, const std::string& args_json) : command_(std::move(command)) {
+  try {
+    args_ = nlohmann::json::parse(args_json);
+  } catch (const nlohmann::json::exception& error) {
+    unreadable_ = error.what();
+  }
+}
 
 const nlohmann::json* CommandArgs::find(const std::string& name) const {
   if (!args_.is_object()) return nullptr;
@@ -11,15 +18,21 @@ const nlohmann::json* CommandArgs::find(const std::string& name) const {
   return it == args_.end() ? nullptr : &*it;
 }
 
+Error CommandArgs::invalid(const std::string& name, const std::string& reason) const {
+  return Error{"invalid args `" + name + "` for command `" + command_ + "`: " + reason};
+}
+
+// With arguments the reader refused, every key is as good as missing, and the reader's error
+// tells why.
 Error CommandArgs::missing(const std::string& name) const {
-  return Error{"invalid args `" + name + "` for command `" + command_ + "`: command " + command_ +
-               " missing required key " + name};
+  if (!unreadable_.empty()) return invalid(name, unreadable_);
+  return invalid(name, "command " + command_ + " missing required key " + name);
 }
 
 // The JSON reader's own wording for a type mismatch.
 Error CommandArgs::mistyped(const std::string& name, const char* expected, const nlohmann::json& value) const {
-  return Error{"invalid args `" + name + "` for command `" + command_ + "`: [json.exception.type_error.302] type must be " +
-               expected + ", but is " + value.type_name()};
+  return invalid(name, std::string("[json.exception.type_error.302] type must be ") + expected + ", but is " +
+                           value.type_name());
 }
 
 Result<std::string> CommandArgs::string(const std::string& name) const {
@@ -34,6 +47,14 @@ Result<double> CommandArgs::number(const std::string& name) const {
   if (value == nullptr) return missing(name);
   if (!value->is_number()) return mistyped(name, "number", *value);
   return value->get<double>();
+}
+
+Result<double> CommandArgs::positive_number(const std::string& name) const {
+  Result<double> value = number(name);
+  if (value && !(std::isfinite(*value) && *value > 0)) {
+    return invalid(name, name + " must be a finite number above 0");
+  }
+  return value;
 }
 
 Result<bool> CommandArgs::boolean(const std::string& name) const {

@@ -10,10 +10,16 @@
 #include "pill_placement.h"
 #include "provider_keys.h"
 #include "read_selection.h"
+#include "unicode_text.h"
 #include "update_hooks.h"
 
 namespace quillo::shell {
 namespace {
+
+// The dialog lays its text out on the main thread: megabytes from a page would freeze the
+// application for minutes. These bounds are far above any question or button label a page asks.
+constexpr std::size_t kAskMessageChars = 2000;
+constexpr std::size_t kAskButtonChars = 80;
 
 // Settles an `ask` call with false when its dialog goes away without an answer.
 class AskAnswer {
@@ -81,8 +87,8 @@ void CommandSurface::ask(platform::AppHandle& app, const platform::Invocation& c
     platform::MessageDialog dialog;
     dialog.style = platform::DialogStyle::Warning;
     dialog.parent_label = call.window_label;
-    dialog.title = *message;
-    dialog.buttons = {*ok, "Cancel"};
+    dialog.title = text::shortened(*message, kAskMessageChars);
+    dialog.buttons = {text::shortened(*ok, kAskButtonChars), "Cancel"};
     dialog.on_answer = [answer](std::optional<std::size_t> button) { answer->answer(button == 0u); };
     app.dialogs().present(std::move(dialog));
   });
@@ -128,9 +134,9 @@ void CommandSurface::set_busy(const platform::Invocation& call) {
 
 void CommandSurface::resize_pill(platform::AppHandle& app, const platform::Invocation& call) {
   const CommandArgs args(call.command, call.args_json);
-  Result<double> width = args.number("width");
+  Result<double> width = args.positive_number("width");
   if (!width) return call.responder.reject(width.error());
-  Result<double> height = args.number("height");
+  Result<double> height = args.positive_number("height");
   if (!height) return call.responder.reject(height.error());
   app.post_to_main_thread([&app, width = *width, height = *height] { panels::resize_pill_on_main(app, width, height); });
   call.responder.resolve(nullptr);

@@ -34,4 +34,15 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
+std::string shortened(std::string_view text, std::size_t max_chars) {
+  std::size_t offset = 0;
+  std::size_t kept_end = 0;  // where the text is cut when it turns out too long
+  for (std::size_t chars = 0; offset < text.size(); ++chars) {
+    if (chars + 1 == max_chars) kept_end = offset;
+    if (chars == max_chars) return std::string(text.substr(0, kept_end)) + "\u2026";
+    offset += decode_utf8_at(text, offset).length;
+  }
+  return std::string(text);
+}
+
 }  // namespace quillo::text

@@ -1,9 +1,8 @@
 #include "relaunch_marker.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <nlohmann/json.hpp>
+
+#include "stored_file.h"
 
 namespace quillo::updater {
 
@@ -38,19 +37,15 @@ std::optional<fs::path> relaunch_path(platform::AppHandle& app) {
 void write_relaunch_marker(const fs::path& path, bool library_window_open) {
   std::error_code ignored;
   fs::create_directories(path.parent_path(), ignored);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << relaunch_marker_text(library_window_open);
+  platform::write_stored_file(path, relaunch_marker_text(library_window_open));
 }
 
 std::optional<bool> consume_relaunch_marker(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  in.close();
+  const std::optional<std::string> text = platform::read_stored_file(path);
+  if (!text) return std::nullopt;
   std::error_code ignored;
   fs::remove(path, ignored);
-  return parse_relaunch_marker(text);
+  return parse_relaunch_marker(*text);
 }
 
 }  // namespace quillo::updater

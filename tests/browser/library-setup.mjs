@@ -6,6 +6,7 @@
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { buildAppPages, startAppPagesSite } from '../support/app-pages.mjs';
 import { launchChromium } from '../support/chromium.mjs';
+import { pauseClockAhead } from '../support/page-clock.mjs';
 import { installFakeHost } from '../support/fake-host.mjs';
 import { autoplayArg } from '../support/pipeline-page.mjs';
 
@@ -78,20 +79,9 @@ export function useLibraryBrowser() {
     get url() {
       return library.url;
     },
-    /**
-     * Stops the page's timers a little ahead of its present time; tests move time on from there.
-     * On a loaded machine the page's clock can pass that point before the pause arrives; then the
-     * pause is tried again from the new present.
-     */
+    /** Stops the page's timers a little ahead of its present time; tests move time on from there. */
     async pauseClock(page) {
-      for (let attempt = 1; ; attempt += 1) {
-        try {
-          await library.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 50 * attempt);
-          return;
-        } catch (error) {
-          if (attempt === 5 || !/fast-forward to the past/.test(error.message)) throw error;
-        }
-      }
+      await pauseClockAhead(library.context.clock, page);
     },
     async openLibrary(options) {
       const page = await library.openLibrary(options);

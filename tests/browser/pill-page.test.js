@@ -51,9 +51,20 @@ describe('pill start-up', () => {
   });
 
   it('shows the voice failure for 4000 ms when the warm-up fails, then goes idle', async () => {
-    page = await pills.openPill({ beforeLoad: () => (window.voiceFault = 'Ready.') });
-    // Preparing the voice takes far longer than this; the failure comes on the stopped clock.
+    // The warm-up waits until the clock is paused, so its failure comes on the stopped clock.
+    page = await pills.openPill({
+      beforeLoad: () => {
+        window.voiceFault = 'Ready.';
+        const held = new Promise((resolve) => (window.releaseWarmUp = resolve));
+        const realPost = Worker.prototype.postMessage;
+        Worker.prototype.postMessage = function (message, ...rest) {
+          if (message?.text === 'Ready.') return held.then(() => realPost.call(this, message, ...rest));
+          return realPost.call(this, message, ...rest);
+        };
+      },
+    });
     await pills.pauseClock(page);
+    await page.evaluate(() => window.releaseWarmUp());
     await pillShows(page, 'message', "The voice couldn't load. Check your connection.");
     await pills.clock.runFor(3999);
     expect((await pillState(page)).mode).toBe('message');

@@ -7,7 +7,7 @@
 import { describe, expect, it } from 'vitest';
 import { planSections } from '../../web/pipeline/section-planning.js';
 import { commandCalls, fireHostEvent, loggedLines } from '../support/fake-host.mjs';
-import { usePillBrowser, pillShows, storedSarvs, voiceWarmed } from './pill-setup.mjs';
+import { usePillBrowser, pillShows, pillState, storedSarvs, voiceWarmed } from './pill-setup.mjs';
 
 const stoppedText = 'Stopped. Completed sections are saved.';
 const voiceError = 'Could not run the voice on this device. Try again or connect a provider.';
@@ -40,12 +40,20 @@ describe('a reading in the pill', () => {
     await warmPill();
     await page.evaluate(() => {
       const audio = document.getElementById('audio');
-      audio.addEventListener('playing', () => (window.playedAt ??= Date.now()));
-      audio.addEventListener('ended', () => (window.endedAt = Date.now()));
+      audio.addEventListener('playing', () => (window.played = true));
+      audio.addEventListener('ended', () => (window.ended = true));
     });
+    // The audio plays in real time while the page's timers wait for the clock, so the linger
+    // after the end is measured from where the clock stands.
+    await pills.pauseClock(page);
     await fireHostEvent(page, 'capture-started');
     await fireHostEvent(page, 'speak', { text: 'Hello there.', title: 'Greeting', source: null });
-    await pillShows(page, 'idle', '', 20_000);
+    await page.waitForFunction(() => window.ended, null, { timeout: 20_000 });
+    expect(await page.evaluate(() => window.played)).toBe(true);
+    await pills.clock.runFor(1499);
+    expect((await pillState(page)).mode).toBe('player');
+    await pills.clock.runFor(1);
+    await pillShows(page, 'idle', '');
 
     const timeline = await page.evaluate(() => window.pillTimeline);
     expect(timeline.slice(timeline.indexOf('busy|Reading selection…'))).toEqual([
@@ -55,14 +63,6 @@ describe('a reading in the pill', () => {
       'idle|',
     ]);
     expect((await commandCalls(page, 'resize_pill')).slice(2)).toEqual([sizes.busy, sizes.player, sizes.idle]);
-    const { playedAt, endedAt, idleAt } = await page.evaluate(() => ({
-      playedAt: window.playedAt,
-      endedAt: window.endedAt,
-      idleAt: window.fakeHost.calls.filter((call) => call.name === 'resize_pill').at(-1).at,
-    }));
-    expect(playedAt).toBeLessThan(endedAt);
-    expect(idleAt - endedAt).toBeGreaterThanOrEqual(1500);
-    expect(idleAt - endedAt).toBeLessThan(2500);
 
     const record = await sarvTitled('Greeting');
     expect(record).toMatchObject({
@@ -207,11 +207,15 @@ describe('busy reports', () => {
     await warmPill();
     await pills.pauseClock(page);
     await clock.runFor(2000);
-    expect(await reports()).toEqual([]);
+    // While the voice is prepared the pill is busy; a check that falls in that time reports it,
+    // and the idle pill has taken it back by now. Only changes are sent, the first one busy.
+    const warmUp = await reports();
+    expect([[], [true, false]]).toContainEqual(warmUp);
+    const since = async () => (await reports()).slice(warmUp.length);
 
     await fireHostEvent(page, 'capture-started');
     await clock.runFor(1000);
-    expect(await reports()).toEqual([true]);
+    expect(await since()).toEqual([true]);
     await fireHostEvent(page, 'speak', { text: huge, title: 'Huge', source: null });
     await pillShows(page, 'player', '', 20_000);
     const record = await sarvTitled('Huge');
@@ -222,22 +226,22 @@ describe('busy reports', () => {
     await page.click('#play');
     await page.waitForFunction(() => document.getElementById('audio').paused);
     await clock.fastForward('29:58');
-    expect(await reports()).toEqual([true]);
+    expect(await since()).toEqual([true]);
     await clock.fastForward('00:03');
-    expect(await reports()).toEqual([true, false]);
+    expect(await since()).toEqual([true, false]);
     expect((await sarvTitled('Huge')).status).toBe('generating');
 
     await fireHostEvent(page, 'report-busy');
     await fireHostEvent(page, 'report-busy');
-    expect(await reports()).toEqual([true, false, false, false]);
+    expect(await since()).toEqual([true, false, false, false]);
 
     await page.click('#play');
     await page.waitForFunction(() => !document.getElementById('audio').paused);
     await clock.runFor(1000);
-    expect(await reports()).toEqual([true, false, false, false, true]);
+    expect(await since()).toEqual([true, false, false, false, true]);
     await fireHostEvent(page, 'capture-failed', { code: 'empty', message: 'Select some text first.' });
     await clock.runFor(1000);
-    expect(await reports()).toEqual([true, false, false, false, true, false]);
+    expect(await since()).toEqual([true, false, false, false, true, false]);
     expect((await audioState()).paused).toBe(false);
 
     // The message returns to the player, whose close button ends the reading.

@@ -10,6 +10,7 @@
 import { afterAll, afterEach, beforeAll, expect } from 'vitest';
 import { buildAppPages, startAppPagesSite } from '../support/app-pages.mjs';
 import { launchChromium } from '../support/chromium.mjs';
+import { pauseClockAhead } from '../support/page-clock.mjs';
 import { installFakeHost } from '../support/fake-host.mjs';
 import { autoplayArg } from '../support/pipeline-page.mjs';
 
@@ -122,7 +123,7 @@ export function usePillBrowser() {
     },
     /** Stops the page's timers a little ahead of its present time; tests move time on from there. */
     async pauseClock(page) {
-      await pills.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
+      await pauseClockAhead(pills.context.clock, page);
     },
     async openPill(options) {
       const page = await pills.openPill(options);

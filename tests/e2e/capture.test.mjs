@@ -9,11 +9,16 @@ import { startDisplay } from '../support/x-display.mjs';
 const shortcut = 'alt+super+t';
 const extraType = 'application/x-quillo-test';
 
-// Records the capture events in the pill page, in order of arrival.
+// Records the capture events in the pill page, in order of arrival. Written out again, a
+// payload gives back the text that crossed the bridge, keys in the order they came.
 const recordEvents = `(async () => {
   window.__captured = [];
+  window.__capturedText = [];
   for (const name of ['capture-started', 'speak', 'capture-failed']) {
-    await __QUILLO_HOST__.listen(name, (event) => window.__captured.push({ name, payload: event.payload }));
+    await __QUILLO_HOST__.listen(name, (event) => {
+      window.__captured.push({ name, payload: event.payload });
+      window.__capturedText.push(JSON.stringify(event.payload));
+    });
   }
   return true;
 })()`;
@@ -44,7 +49,8 @@ describe('reading the selection of another X11 application', () => {
 
   /** Waits for the capture's final event and returns every event since the last call. */
   async function captureEvents() {
-    const deadline = Date.now() + 5000;
+    // A generous bound: only a capture that never ends should reach it.
+    const deadline = Date.now() + 30_000;
     for (;;) {
       const events = await pill.evaluate('window.__captured');
       if (events.some((event) => event.name !== 'capture-started') || Date.now() > deadline) {
@@ -70,6 +76,8 @@ describe('reading the selection of another X11 application', () => {
           payload: { text: 'Read this sentence aloud, please.', title: 'Read this sentence aloud, please.', source: null },
         },
       ]);
+      assert.equal((await pill.evaluate('window.__capturedText')).at(-1),
+        '{"text":"Read this sentence aloud, please.","title":"Read this sentence aloud, please.","source":null}');
       // The helper that owned the clipboard lost it to the copy and is gone: what is read now is
       // what the application put back.
       await earlier.stop();

@@ -3,6 +3,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { launchApp } from '../support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
+import { waitFor } from '../support/desktop.mjs';
 
 const PILL = 'quillo://localhost/index.html';
 const LIBRARY = 'quillo://localhost/app.html';
@@ -33,8 +34,7 @@ describe('pages reach the native commands through the bridge', () => {
 
   test('log writes the message to standard error with the pill prefix', async () => {
     assert.deepEqual(await invoke(pill, 'log', { message: 'from the pill page' }), { ok: true, value: null });
-    await new Promise((resolve) => setTimeout(resolve, 100));
-    assert.match(app.output.stderr, /^\[pill\] from the pill page$/m);
+    await waitFor(() => /^\[pill\] from the pill page$/m.test(app.output.stderr), { what: 'the line on standard error' });
   });
 
   test('provider keys are kept by the secret service, trimmed, and never echoed to standard error', async () => {
@@ -70,6 +70,11 @@ describe('pages reach the native commands through the bridge', () => {
       error: 'invalid args `message` for command `log`: command log missing required key message',
     });
     assert.deepEqual(await invoke(pill, 'hide', {}), { ok: false, error: 'Command hide not found' });
+    // A lone surrogate is no text: the JSON reader's own error, not a missing key.
+    const lone = await invoke(library, 'load_key', { provider: '\ud800' });
+    assert.equal(lone.ok, false);
+    assert.match(lone.error,
+      /^invalid args `provider` for command `load_key`: \[json\.exception\.parse_error\.101\] .*surrogate U\+D800/);
   });
 });
 

@@ -1,4 +1,6 @@
 import assert from 'node:assert/strict';
+import { lstatSync, readdirSync } from 'node:fs';
+import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import { exitWithin, launchApp, pageUrls } from '../support/app.mjs';
@@ -97,6 +99,11 @@ describe('the application serves its three pages from the executable', () => {
   });
 
   test('a second launch hands over and exits 0 while the first keeps running', async () => {
+    // The channel is the user's own: in the runtime directory, nothing in the shared temporary one.
+    const channel = `com.quillo.mac-${process.getuid()}`;
+    assert.equal(lstatSync(join(app.env.XDG_RUNTIME_DIR, channel)).isSocket(), true);
+    assert.deepEqual(readdirSync(app.env.TMPDIR).filter((name) => name.startsWith('com.quillo')), []);
+
     const second = launchApp({ dataDir: app.dataDir, port: app.port + 1000 });
     const { code } = await exitWithin(second, 10000);
     assert.equal(code, 0);

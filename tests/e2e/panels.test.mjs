@@ -11,6 +11,7 @@ import {
   focusedWindow, holdDisplay, sleep, startCompositor, startTerminal, startWindowManager, waitFor, windowState, windowsByRole,
   x11, xdotool,
 } from '../support/desktop.mjs';
+import { grabScreen } from '../support/screen-grab.mjs';
 
 // The Xvfb screen is 1440 x 900 and nothing reserves space on it, so the visible frame is the
 // whole screen; the idle pill page asks for 64 x 32.
@@ -106,6 +107,36 @@ describe('the pill and the zones overlay under a window manager and a compositor
     await waitFor(async () => (await windowState(terminal.window)).viewable, { what: 'the first workspace' });
   });
 
+  test('the idle pill is see-through around its rounded shape', async () => {
+    const pill = await windowState(windows.pill);
+    // One pixel more on each side: the background beside each corner of the window.
+    const shot = await grabScreen({ x: pill.x - 1, y: pill.y - 1, width: pill.width + 2, height: pill.height + 2 });
+    const [left, right, top, bottom] = [1, pill.width, 1, pill.height];
+    for (const [x, y, beside] of [[left, top, left - 1], [right, top, right + 1], [left, bottom, left - 1],
+      [right, bottom, right + 1]]) {
+      assert.deepEqual(shot.at(x, y), shot.at(beside, y), `the corner at ${x - 1}, ${y - 1} shows what lies behind`);
+    }
+    // The page paints rgb(37 38 33 / .94): whatever lies behind adds at most 6 % of itself.
+    const centre = shot.at(1 + pill.width / 2, 1 + pill.height / 2);
+    [37, 38, 33].forEach((channel, i) => {
+      assert.ok(centre[i] >= Math.floor(channel * 0.94) && centre[i] <= Math.ceil(channel * 0.94 + 255 * 0.06),
+        `the centre ${centre} is the pill's own colour`);
+    });
+  });
+
+  test('every window of the application carries the product icon', async () => {
+    const argb = (r, g, b, a = 255) => ((a << 24) | (r << 16) | (g << 8) | b) >>> 0;
+    for (const [role, id] of Object.entries(await windowsByRole(app.child.pid))) {
+      const property = await x11('xprop', '-id', id, '-notype', '-f', '_NET_WM_ICON', '32c', '=$0+', '_NET_WM_ICON');
+      const values = property.replace(/^_NET_WM_ICON=/, '').split(',').map(Number);
+      assert.deepEqual(values.slice(0, 2), [32, 32], `${role} has a 32 x 32 icon`);
+      const pixel = (x, y) => values[2 + y * 32 + x];
+      assert.equal(pixel(0, 0), 0, `${role}: the icon's corner is clear`);
+      assert.equal(pixel(4, 16), argb(0x2b, 0x2d, 0x42), `${role}: the cassette's body`);
+      assert.equal(pixel(11, 16), argb(0xf5, 0xb7, 0x3c), `${role}: a reel`);
+    }
+  });
+
   test('clicking the pill leaves the focus and the keystrokes with the application in front', async () => {
     await xdotool('windowactivate', '--sync', terminal.window);
     assert.equal(await focusedWindow(), terminal.window);
@@ -164,15 +195,19 @@ describe('the pill and the zones overlay under a window manager and a compositor
 
   test('a resize keeps the pill at its zone and the page follows the new size', async () => {
     const pill = pages.get('quillo://localhost/index.html');
-    for (const width of [320, 56]) {
-      assert.equal(await pill.evaluate(`__QUILLO_HOST__.invoke('resize_pill', { width: ${width}, height: 32 })`), null);
+    // A size beyond the screen is bounded by the visible frame less the 12-point margins.
+    const sizes = [[320, 32, 320, 32], [1e9, 1e9, 1440 - 24, 900 - 24], [56, 32, 56, 32]];
+    for (const [askedWidth, askedHeight, width, height] of sizes) {
+      assert.equal(await pill.evaluate(
+        `__QUILLO_HOST__.invoke('resize_pill', { width: ${askedWidth}, height: ${askedHeight} })`), null);
       const state = await waitFor(async () => {
         const current = await windowState(windows.pill);
-        return current.width === width ? current : null;
-      }, { what: `the pill ${width} points wide` });
-      assert.deepEqual(state, { x: 1440 - 12 - width, y: RIGHT.y, width, height: 32, viewable: true });
+        return current.width === width && current.height === height ? current : null;
+      }, { what: `the pill ${width} x ${height} points` });
+      assert.deepEqual(state, { x: 1440 - 12 - width, y: (900 - height) / 2, width, height, viewable: true });
       await waitFor(async () => (await pill.evaluate('innerWidth')) === width, { what: 'the page to follow' });
     }
+    assert.equal(app.child.exitCode, null, 'the application still runs');
   });
 
   test('the overlay lets clicks through to the windows below it while it shows', async () => {
@@ -185,13 +220,18 @@ describe('the pill and the zones overlay under a window manager and a compositor
     const overlay = (await windowsByRole(app.child.pid)).zones;
     await waitFor(async () => (await windowState(overlay)).viewable, { what: 'the overlay' });
 
-    // Released, the overlay stays 180 ms for the page's fade; a click on the terminal in that
-    // time must reach the terminal, and the overlay must still be up right after it.
+    // Released, the overlay stays 180 ms for the page's fade. The application is held still
+    // meanwhile, so the overlay is certainly up when the click on the terminal comes, however
+    // long these steps take; the click is the X server's and the window manager's affair.
     const [tx, ty] = center(await windowState(terminal.window));
-    const mapState = await x11('bash', '-c',
-      `xdotool mouseup 1 mousemove --sync ${tx} ${ty} click 1 && xwininfo -id ${overlay} | grep 'Map State'`);
-    assert.match(mapState, /IsViewable/, 'the click came while the overlay showed');
-    await waitFor(async () => (await focusedWindow()) === terminal.window, { what: 'the terminal to take the focus' });
+    process.kill(app.child.pid, 'SIGSTOP');
+    try {
+      await xdotool('mouseup', 1, 'mousemove', '--sync', tx, ty, 'click', 1);
+      assert.equal((await windowState(overlay)).viewable, true, 'the click came while the overlay showed');
+      await waitFor(async () => (await focusedWindow()) === terminal.window, { what: 'the terminal to take the focus' });
+    } finally {
+      process.kill(app.child.pid, 'SIGCONT');
+    }
     await waitFor(async () => !(await windowState(overlay)).viewable, { what: 'the overlay to hide' });
   });
 });

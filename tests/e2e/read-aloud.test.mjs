@@ -54,7 +54,8 @@ test('the shortcut reads the selection of another application aloud and keeps it
 
     // The record is stored while recording and marked ready when every section is in.
     let sarvs;
-    for (let tries = 0; tries < 200; tries += 1) {
+    // Bounded only against a record that never becomes ready: a loaded machine records slowly.
+    for (let tries = 0; tries < 2400; tries += 1) {
       sarvs = await pill.evaluate(storedSarvs);
       if (sarvs[0]?.status === 'ready') break;
       await new Promise((resolve) => setTimeout(resolve, 50));

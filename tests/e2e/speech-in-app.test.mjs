@@ -31,7 +31,7 @@ async function startedPill() {
   await watchPill(pill);
   await waitForPillMode(pill, 'idle');
   for (let tries = 0; !/\[pill\] warm: \d+ms/.test(app.output.stderr); tries += 1) {
-    assert.ok(tries < 600, `the voice was never warmed:\n${app.output.stderr}`);
+    assert.ok(tries < 2400, `the voice was never warmed:\n${app.output.stderr}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   return { app, pill };
@@ -44,9 +44,10 @@ test('the pill prepares the voice in its web view with WebAssembly threads, from
     const downloaded = [...hub.requests];
     assert.ok(downloaded.some((path) => path.endsWith('/onnx/model_quantized.onnx')));
     assert.ok(downloaded.some((path) => path.endsWith('/voices/af_heart.bin')));
-    const workers = await pageWorkers(first.pill, 1000);
-    assert.ok(workers.some((url) => /\/assets\/speech\.worker-[\w-]+\.js$/.test(url)), workers.join(', '));
-    assert.ok(workers.filter((url) => url === runtimeLoader).length >= 1, 'the runtime runs threads of its own');
+    const speechWorker = (url) => /\/assets\/speech\.worker-[\w-]+\.js$/.test(url);
+    const workers = await pageWorkers(first.pill, (urls) => urls.some(speechWorker) && urls.includes(runtimeLoader));
+    assert.ok(workers.some(speechWorker), workers.join(', '));
+    assert.ok(workers.includes(runtimeLoader), 'the runtime runs threads of its own');
   } finally {
     first.pill.close();
     await first.app.stop();

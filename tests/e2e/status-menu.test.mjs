@@ -23,11 +23,24 @@ describe('the status-bar item and the library window under a window manager with
 
   const viewable = async (id) => (await windowState(id)).viewable;
 
-  // Opens the status-bar menu with a left click and chooses an entry with the keyboard.
+  // The menu is the application's one shown window that the window manager leaves alone and
+  // that is none of the configured windows (those carry their label as role).
+  const menuShows = async () => {
+    const ids = (await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).trim().split('\n');
+    for (const id of ids.filter(Boolean)) {
+      const info = await x11('xwininfo', '-all', '-id', id).catch(() => '');
+      if (!/Map State: IsViewable/.test(info) || !/Override Redirect State: yes/.test(info)) continue;
+      if (/not found/.test(await x11('xprop', '-id', id, 'WM_WINDOW_ROLE'))) return true;
+    }
+    return false;
+  };
+
+  // Opens the status-bar menu with a left click and chooses an entry with the keyboard once the
+  // menu is up: keys sent before would go to whichever window has the focus.
   async function chooseInStatusMenu(keys) {
     await xdotool('mousemove', '--sync', icon.x + Math.floor(icon.width / 2), icon.y + Math.floor(icon.height / 2),
       'click', 1);
-    await sleep(400);
+    await waitFor(menuShows, { what: 'the status-bar menu' });
     await xdotool('key', '--delay', 50, ...keys);
   }
 

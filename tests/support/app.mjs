@@ -1,7 +1,7 @@
 // Starts the real application for end-to-end tests: its own data directory, its own
 // remote-debugging port, on the display the test command started.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 
@@ -21,13 +21,18 @@ let nextPort = 9300 + (process.pid % 200);
 export function launchApp(options = {}) {
   const dataDir = options.dataDir ?? mkdtempSync(join(tmpdir(), 'quillo-data-'));
   const port = options.port ?? nextPort++;
-  // The single-instance channel lives in the temporary directory: one per data directory lets
-  // test files run their applications side by side.
+  // The single-instance channel lives in the runtime directory (the temporary one without it):
+  // one of each per data directory lets test files run their applications side by side, and a
+  // second launch with the same data directory finds the first.
   const tmpDir = join(dataDir, 'tmp');
+  const runtimeDir = join(dataDir, 'runtime');
   mkdirSync(tmpDir, { recursive: true });
+  mkdirSync(runtimeDir, { recursive: true });
+  chmodSync(runtimeDir, 0o700);
   const env = {
     ...process.env,
     XDG_DATA_HOME: dataDir,
+    XDG_RUNTIME_DIR: runtimeDir,
     TMPDIR: tmpDir,
     QTWEBENGINE_REMOTE_DEBUGGING: String(port),
     ...options.env,

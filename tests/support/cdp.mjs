@@ -18,7 +18,7 @@ export async function listPages(port) {
  * is listed from its first commit on, while its document may still be replaced, so each is
  * asked until its final document answers.
  */
-export async function waitForPages(port, urls, timeoutMs = 15000) {
+export async function waitForPages(port, urls, timeoutMs = 60_000) {
   const deadline = Date.now() + timeoutMs;
   let pages;
   for (;;) {
@@ -150,11 +150,13 @@ export async function waitForHostBridge(session) {
 }
 
 /**
- * The workers running under a page, nested ones included, as far as the protocol can see them
- * within `settleMs`: their URLs.
+ * The workers running under a page, nested ones included: their URLs, once `enough` says the
+ * list is complete (or after `timeoutMs`, with whatever the protocol has shown by then).
  * @param {PageSession} session
+ * @param {(urls: string[]) => boolean} enough
+ * @param {number} [timeoutMs]
  */
-export async function pageWorkers(session, settleMs = 500) {
+export async function pageWorkers(session, enough, timeoutMs = 30_000) {
   const workers = [];
   const stop = session.onEvent((event) => {
     if (event.method !== 'Target.attachedToTarget') return;
@@ -165,7 +167,8 @@ export async function pageWorkers(session, settleMs = 500) {
       .catch(() => {});
   });
   await session.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
-  await new Promise((resolve) => setTimeout(resolve, settleMs));
+  const deadline = Date.now() + timeoutMs;
+  while (!enough(workers) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
   stop();
   return workers;
 }

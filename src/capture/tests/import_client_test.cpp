@@ -87,6 +87,24 @@ TEST(ImportClient, RedirectsAreFollowedUpToTenAndTheSourceStaysAsPassed) {
   }
 }
 
+TEST(ImportClient, RedirectsDoNotRestartTheHeadLimit) {
+  // Each hop answers within the 400 ms head limit, but three of them cannot all fit in it.
+  for (const char* location : {"Location", "location", "LOCATION"}) {
+    SCOPED_TRACE(location);
+    LoopbackHttpServer server([location](const HttpRequest& request) {
+      const int hop = request.path == "/api/import" ? 0 : std::stoi(request.path.substr(5));
+      if (hop < 3) {
+        const std::string header = std::string(location) + ": /hop/" + std::to_string(hop + 1) + "\r\n";
+        return HttpReply{http_response(307, "", header), 250ms};
+      }
+      return HttpReply{http_response(200, R"({"text":"Arrived"})"), 250ms};
+    });
+    EXPECT_EQ(import_page(http, endpoint_of(server), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+    const std::size_t hops = server.requests().size();
+    EXPECT_TRUE(hops >= 1 && hops < 4) << hops;
+  }
+}
+
 TEST(ImportClient, TransportFailuresGiveTheGenericMessage) {
   int closed_port;
   {

@@ -38,7 +38,7 @@ TEST(ReadSelection, AnnouncesTheCaptureThenSendsTheTextToEveryPage) {
   EXPECT_TRUE(t.app.events[0].payload.is_null());
   EXPECT_EQ(t.app.events[1].target, "*");
   EXPECT_EQ(t.app.events[1].event, "speak");
-  EXPECT_EQ(t.app.events[1].payload, nlohmann::json::parse(R"({"text":"Read me","title":"Read me","source":null})"));
+  EXPECT_EQ(t.app.events[1].text, R"({"text":"Read me","title":"Read me","source":null})");
   ASSERT_EQ(t.threads.spawned.size(), 1u);
   EXPECT_EQ(t.threads.spawned[0].name, "");
   EXPECT_EQ(t.threads.spawned[0].stack_size, 0u);
@@ -49,10 +49,9 @@ TEST(ReadSelection, FailuresArriveAsCaptureFailed) {
   t.keyboard.trusted = false;
   t.press();
   EXPECT_EQ(t.event_names(), (std::vector<std::string>{"capture-started", "capture-failed"}));
-  EXPECT_EQ(t.app.events[1].payload,
-            nlohmann::json::parse(R"({"code":"accessibility","message":"Allow Quillo in Privacy & Security )"
+  EXPECT_EQ(t.app.events[1].text, R"({"code":"accessibility","message":"Allow Quillo in Privacy & Security )"
                                   "\u2192"
-                                  R"( Accessibility, then try again."})"));
+                                  R"( Accessibility, then try again."})");
 }
 
 TEST(ReadSelection, RequestsDuringACaptureAreDroppedAndTheNextOneAfterIsAccepted) {

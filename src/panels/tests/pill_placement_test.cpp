@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
+#include "odd_files.h"
 #include "panel_fixture.h"
 
 namespace quillo::panels {
@@ -90,6 +92,30 @@ TEST(ResizePill, KeepsThePillAnchoredAtItsZoneWithoutAnimation) {
   EXPECT_EQ(pill.frame(), (Rect{1136, 419.5, 292, 36}));
 }
 
+TEST(ResizePill, NeverGrowsBeyondTheVisibleFrameLessItsMargins) {
+  struct Case {
+    const char* file;
+    double width;
+    double height;
+    Rect expected;
+  } cases[] = {
+      {R"({"zone":"bottom","screen":[720,450]})", 1e9, 1e9, {12, 12, 1416, 851}},
+      {R"({"zone":"right","screen":[720,450]})", 20000, 20000, {12, 12, 1416, 851}},
+      {R"({"zone":"left","screen":[2080,200]})", 1e308, 36, {1452, 169.5, 1256, 36}},
+      {R"({"zone":"left","screen":[2080,200]})", 292, 1e308, {1452, -188, 292, 751}},
+      {R"({"zone":"bottom","screen":[720,450]})", 1416, 851, {12, 12, 1416, 851}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    PanelFixture f;
+    f.app->fakes.screens.list = {kPrimary, kSecond};
+    f.write_position_file(c.file);
+    FakePanel& pill = f.convert("pill", PanelKind::Pill);
+    resize_pill_on_main(*f.app, c.width, c.height);
+    EXPECT_EQ(pill.frame(), c.expected);
+  }
+}
+
 TEST(PlacePill, DoesNothingWithoutAPillPanelOffTheMainThreadOrWithoutAnyScreen) {
   PanelFixture f;
   place_pill(*f.app, std::nullopt, false);
@@ -118,20 +144,32 @@ TEST(SavePlacement, KeepsThePlacementAndWritesTheCompactFile) {
   EXPECT_EQ(load_placement(*f.app), (Placement{Zone::Left, {2080, 200}}));
 }
 
-TEST(SavePlacement, AFileThatCannotBeWrittenOrAnUnknownHomeLeavesThePlacementInMemory) {
-  {
-    PanelFixture f;
-    // The data directory's place is taken by a file: neither directory nor file can be made.
-    std::ofstream(f.data_dir) << "not a directory";
-    FakePanel& pill = f.convert("pill", PanelKind::Pill);
-    save_placement(*f.app, Zone::Right, {720, 450});
-    place_pill(*f.app, std::nullopt, false);
-    EXPECT_EQ(pill.frame(), (Rect{1364, 421.5, 64, 32}));
+TEST(SavePlacement, AFileThatCannotBeWrittenLeavesThePlacementInMemory) {
+  PanelFixture f;
+  // The data directory's place is taken by a file: neither directory nor file can be made.
+  std::ofstream(f.data_dir) << "not a directory";
+  FakePanel& pill = f.convert("pill", PanelKind::Pill);
+  save_placement(*f.app, Zone::Right, {720, 450});
+  place_pill(*f.app, std::nullopt, false);
+  EXPECT_EQ(pill.frame(), (Rect{1364, 421.5, 64, 32}));
+}
+
+TEST(SavePlacement, WithoutAUsableFileTheDefaultHoldsUntilADropWhichStaysInMemory) {
+  using platform::fake::OddFile;
+  std::vector<std::pair<std::string, std::function<void(PanelFixture&)>>> setups = {
+      {"an unknown home", [](PanelFixture& f) {
+         f.app->fakes.data_directory.path.reset();
+         EXPECT_FALSE(pill_position_path(*f.app));
+       }}};
+  // Never waited on: a pipe nobody writes or reads would block the open for ever.
+  for (const OddFile kind : platform::fake::kOddFiles) {
+    setups.emplace_back(platform::fake::odd_file_name(kind),
+                        [kind](PanelFixture& f) { platform::fake::place_odd_file(f.position_file(), kind); });
   }
-  {
+  for (const auto& [name, setup] : setups) {
+    SCOPED_TRACE(name);
     PanelFixture f;
-    f.app->fakes.data_directory.path.reset();
-    EXPECT_FALSE(pill_position_path(*f.app));
+    setup(f);
     FakePanel& pill = f.convert("pill", PanelKind::Pill);
     place_pill(*f.app, std::nullopt, false);
     EXPECT_EQ(pill.frame(), (Rect{688, 12, 64, 32}));

@@ -64,12 +64,17 @@ class FakeBuilder : public AppBuilder {
     desktop_.handler_order.emplace_back("window-events");
     window_events_ = std::move(handler);
   }
+  void set_web_request_handlers(WebRequestHandlers handlers) override {
+    desktop_.handler_order.emplace_back("web-requests");
+    web_requests_ = std::move(handlers);
+  }
   Result<std::unique_ptr<App>> build(FrameworkConfig config) override {
     if (desktop_.refuse_build) return Error{*desktop_.refuse_build};
     desktop_.apps.push_back(std::make_unique<FakeApp>(desktop_, std::move(config), std::move(plugins_),
                                                       std::move(commands_), std::move(setup_),
                                                       std::move(window_events_)));
     desktop_.last_app = desktop_.apps.back().get();
+    desktop_.last_app->web_requests = std::move(web_requests_);
     for (const Plugin& plugin : desktop_.last_app->plugins()) {
       if (auto* updater = std::get_if<UpdaterPlugin>(&plugin); updater && updater->install) {
         updater->install(*desktop_.last_app);
@@ -84,6 +89,7 @@ class FakeBuilder : public AppBuilder {
   CommandHandler commands_;
   SetupHandler setup_;
   WindowEventHandler window_events_;
+  WebRequestHandlers web_requests_;
 };
 
 }  // namespace
@@ -154,7 +160,9 @@ FakeApp::FakeApp(FakeDesktop& desktop, FrameworkConfig config, std::vector<Plugi
                 fakes.pointer,
                 fakes.menus,
                 fakes.activation,
-                fakes.data_directory} {}
+                fakes.data_directory,
+                fakes.downloads,
+                fakes.browser} {}
 
 void FakeApp::create_windows() {
   for (const WindowSpec& spec : config_.windows) {

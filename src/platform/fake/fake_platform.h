@@ -158,6 +158,8 @@ class FakeApp : public App, public AppHandle {
   std::vector<int> exit_requests;
   std::atomic<int> restarts = 0;
   Result<void> setup_result;
+  // What the builder was given, for tests that play a window's page.
+  WebRequestHandlers web_requests;
   FakeServices fakes;
   FakeProcess process;  // the running application's diagnostics
 

@@ -11,6 +11,7 @@
 
 #include "app.h"
 #include "dialogs.h"
+#include "fake_web_services.h"
 #include "http_client.h"
 #include "installation.h"
 
@@ -158,6 +159,8 @@ struct FakeServices {
   FakeMenus menus{calls};
   FakeActivation activation{calls};
   FakeDataDirectory data_directory;
+  FakeDownloadFolder downloads;
+  FakeSystemBrowser browser;
 };
 
 class FakeDialogs : public Dialogs {

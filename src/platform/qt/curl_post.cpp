@@ -30,10 +30,12 @@ bool is_followed_redirect(long status, bool has_location) {
   return has_location && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
 }
 
+// Header names come in any letter case ("Location", "location", "LOCATION").
 bool starts_with_ignoring_case(std::string_view line, std::string_view prefix) {
   if (line.size() < prefix.size()) return false;
-  return std::equal(prefix.begin(), prefix.end(), line.begin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return std::equal(prefix.begin(), prefix.end(), line.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
 }
 
 // Heads arrive line by line; a blank line ends one. The deadline moves from the head limit to the

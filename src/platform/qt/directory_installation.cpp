@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "archive_unpack.h"
+#include "install_manifest.h"
 
 namespace quillo::platform::qt {
 namespace {
@@ -47,6 +48,9 @@ Result<void> DirectoryInstallation::replace_with_archive(std::string_view archiv
   if (stat(directory_.c_str(), &installed) != 0 || !S_ISDIR(installed.st_mode)) {
     return Error{system_error("the installed directory " + directory_)};
   }
+  if (Result<void> own = check_own_folder(directory_, executable_name_); !own) {
+    return Error{"refused to replace a folder that is not the application's own: " + own.error()};
+  }
   // Beside the installed directory, so that the final rename stays on one file system.
   std::string staged = directory_ + ".update-XXXXXX";
   if (mkdtemp(staged.data()) == nullptr) return Error{system_error("preparing the update beside " + directory_)};
@@ -55,6 +59,12 @@ Result<void> DirectoryInstallation::replace_with_archive(std::string_view archiv
   Result<void> result = unpack_tar_gz(archive, staged);
   if (result && !is_executable_file(fs::path(staged) / executable_name_)) {
     result = Error{"the release archive holds no executable " + executable_name_};
+  }
+  // Without its manifest the new folder would refuse every later update.
+  if (result) {
+    if (Result<void> own = check_own_folder(staged, executable_name_); !own) {
+      result = Error{"the release archive is not a complete application folder: " + own.error()};
+    }
   }
   if (result) result = put_in_place(staged, directory_);
   // After a successful exchange the staging directory holds the old content.

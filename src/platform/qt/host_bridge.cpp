@@ -14,9 +14,14 @@ bool is_own_origin(const QString& url) {
 HostBridge::HostBridge(QString label, QWebEnginePage* page, Sink sink, QObject* parent)
     : QObject(parent), label_(std::move(label)), page_(page), sink_(std::move(sink)) {}
 
+void HostBridge::send_event(const QString& name, const QString& payload_json) {
+  if (!is_own_origin(page_->url().toString())) return;
+  emit event(name, payload_json);
+}
+
 void HostBridge::invoke(int id, const QString& command, const QString& args) {
   QPointer<HostBridge> self(this);
-  auto send = [self, id](bool ok, const nlohmann::json& value) {
+  auto send = [self, id](bool ok, const Json& value) {
     const QString text = QString::fromStdString(value.dump());
     // Answers may come from any thread; the signal must leave from the bridge's own.
     QMetaObject::invokeMethod(

@@ -20,7 +20,9 @@ class HostBridge : public QObject {
   // Called by the page; `args` is the JSON text of the one argument object.
   Q_INVOKABLE void invoke(int id, const QString& command, const QString& args);
 
-  void send_event(const QString& name, const QString& payload_json) { emit event(name, payload_json); }
+  // Sent only while the view shows a page of the application's own origin: the channel reaches
+  // whatever document the view holds, and events carry what the user captured.
+  void send_event(const QString& name, const QString& payload_json);
 
  signals:
   void reply(int id, bool ok, const QString& value);

@@ -8,6 +8,8 @@
 #include <QWebEngineSettings>
 
 #include "data_directory.h"
+#include "page_navigation.h"
+#include "profile_downloads.h"
 
 namespace quillo::platform::qt {
 namespace {
@@ -48,7 +50,8 @@ QtApp::~QtApp() {
 Result<void> QtApp::start_plugins(std::vector<Plugin>& plugins) {
   for (Plugin& plugin : plugins) {
     if (auto* single = std::get_if<SingleInstancePlugin>(&plugin)) {
-      const QString name = SingleInstance::channel_name(config_.identifier);
+      const QString name =
+          SingleInstance::channel_name(config_.identifier, qEnvironmentVariable("XDG_RUNTIME_DIR"));
       if (SingleInstance::hand_over_to_running(name, launch_arguments())) {
         process_.exit_process(0);
         return Error{"handed over to the running instance"};
@@ -85,6 +88,7 @@ void QtApp::create_windows() {
   // so no user gesture ever reaches the page, and Qt WebEngine refuses play() without one by default.
   profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
   profile_->installUrlSchemeHandler(kOwnScheme, new AssetSchemeHandler(config_.answer_asset, profile_.get()));
+  route_downloads(*profile_, *this, handlers_.web_requests.download, handlers_.web_requests.download_done);
   for (const WindowSpec& spec : config_.windows) {
     auto commands = [this](Invocation invocation) {
       const Responder responder = invocation.responder;
@@ -97,6 +101,7 @@ void QtApp::create_windows() {
       if (handlers_.window_events) handlers_.window_events(*this, label, event);
     };
     auto window = std::make_unique<WebWindow>(spec, profile_.get(), commands, events);
+    route_navigation(*window->page(), *this, handlers_.web_requests.navigation);
     window->load_page();
     if (spec.visible) window->show();
     window_order_.push_back(spec.label);

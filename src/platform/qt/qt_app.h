@@ -24,6 +24,7 @@ class QtApp : public App, public AppHandle {
     CommandHandler commands;
     SetupHandler setup;
     WindowEventHandler window_events;
+    WebRequestHandlers web_requests;
   };
 
   QtApp(std::unique_ptr<QApplication> application, FrameworkConfig config, Handlers handlers, Process& process);

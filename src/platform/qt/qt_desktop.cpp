@@ -2,12 +2,24 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <unistd.h>
 
 #include "qt_app.h"
 
 namespace quillo::platform::qt {
 namespace {
+
+QIcon icon_of(const RgbaImage& image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
+    return {};
+  }
+  return QIcon(QPixmap::fromImage(
+      QImage(image.rgba.data(), image.width, image.height, image.width * 4, QImage::Format_RGBA8888).copy()));
+}
 
 void append_chromium_flags() {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -38,6 +50,9 @@ class QtAppBuilder : public AppBuilder {
   void set_window_event_handler(WindowEventHandler handler) override {
     handlers_.window_events = std::move(handler);
   }
+  void set_web_request_handlers(WebRequestHandlers handlers) override {
+    handlers_.web_requests = std::move(handlers);
+  }
 
   Result<std::unique_ptr<App>> build(FrameworkConfig config) override {
     append_chromium_flags();
@@ -48,6 +63,8 @@ class QtAppBuilder : public AppBuilder {
     auto application = std::make_unique<QApplication>(argc_, argv_);
     // Closing the library window only hides it; the pill lives on.
     application->setQuitOnLastWindowClosed(false);
+    // Windows without an icon of their own, the alerts among them, show the application's.
+    application->setWindowIcon(icon_of(config.window_icon));
     auto app = std::make_unique<QtApp>(std::move(application), std::move(config), std::move(handlers_), process_);
     if (Result<void> started = app->start_plugins(plugins_); !started) return Error{started.error()};
     return std::unique_ptr<App>(std::move(app));

@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 #include <QWebEnginePage>
 
+#include "template_image.h"
 #include "web_window.h"
 
 namespace quillo::platform::qt {
@@ -192,10 +193,11 @@ Result<void> QtMenus::create_status_item(const StatusItemSpec& spec, MenuEventHa
       image.rgba.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) {
     return Error{"the status-bar image of " + spec.id + " has the wrong size"};
   }
-  const QImage pixels = QImage(image.rgba.data(), image.width, image.height, image.width * 4,
+  // Nothing on this desktop tints a template image to suit the panel, whose colour is unknown.
+  const StatusImage shown = image.is_template ? outline_template_image(image) : image;
+  const QImage pixels = QImage(shown.rgba.data(), shown.width, shown.height, shown.width * 4,
                                QImage::Format_RGBA8888).copy();
   QIcon icon(QPixmap::fromImage(pixels));
-  icon.setIsMask(image.is_template);
 
   tray_menu_ = std::make_unique<QMenu>();
   QMenu* menu = tray_menu_.get();

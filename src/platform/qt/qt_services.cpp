@@ -12,6 +12,6 @@ Result<std::string> XdgDataDirectory::app_data_dir() {
 
 QtServices::QtServices(Process& process, std::string identifier)
     : data_directory_(std::move(identifier)),
-      services_{process, nullptr, screens_, pointer_, menus_, activation_, data_directory_} {}
+      services_{process, nullptr, screens_, pointer_, menus_, activation_, data_directory_, downloads_, browser_} {}
 
 }  // namespace quillo::platform::qt

@@ -2,10 +2,12 @@
 // The real desktop services of one running application.
 #include <string>
 
+#include "desktop_browser.h"
 #include "desktop_services.h"
 #include "qt_menus.h"
 #include "qt_panels.h"
 #include "qt_screens.h"
+#include "xdg_download_folder.h"
 
 namespace quillo::platform::qt {
 
@@ -45,6 +47,8 @@ class QtServices {
   QtMenus menus_;
   RecordedActivation activation_;
   XdgDataDirectory data_directory_;
+  XdgDownloadFolder downloads_;
+  DesktopBrowser browser_;
   DesktopServices services_;
 };
 

@@ -13,8 +13,11 @@ constexpr int kWriteTimeoutMs = 2000;
 
 }  // namespace
 
-QString SingleInstance::channel_name(const std::string& identifier) {
-  return QString::fromStdString(identifier) + "-" + QString::number(getuid());
+QString SingleInstance::channel_name(const std::string& identifier, const QString& runtime_dir) {
+  const QString name = QString::fromStdString(identifier) + "-" + QString::number(getuid());
+  // Relative paths in the XDG variables are to be ignored.
+  if (runtime_dir.isEmpty() || QDir::isRelativePath(runtime_dir)) return name;
+  return QDir(runtime_dir).filePath(name);
 }
 
 bool SingleInstance::hand_over_to_running(const QString& name, const std::vector<std::string>& args) {

@@ -18,7 +18,10 @@ class SingleInstance {
   // Listens for later launches; false when the channel cannot be opened.
   bool listen(const QString& name, Handler handler);
 
-  static QString channel_name(const std::string& identifier);
+  // A socket in `runtime_dir` (XDG_RUNTIME_DIR: per user, mode 0700, where nobody else can
+  // create or replace it); without an absolute one, a name Qt puts in the shared temporary
+  // directory.
+  static QString channel_name(const std::string& identifier, const QString& runtime_dir);
 
  private:
   std::unique_ptr<QLocalServer> server_;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "default_icon.h"
 #include "fake_bundle_host.h"
 #include "fake_hooks.h"
 #include "fake_machine.h"
@@ -29,7 +30,7 @@ TEST(AppMain, RegistersFacilitiesAndHandlersInOrderThenRunsTheLoop) {
   EXPECT_EQ(m.threads.spawned[0].stack_size, 8u * 1024 * 1024);
   EXPECT_EQ(m.desktop.plugin_order,
             (std::vector<std::string>{"single-instance", "panel", "dialog", "updater", "global-shortcut"}));
-  EXPECT_EQ(m.desktop.handler_order, (std::vector<std::string>{"commands", "setup", "window-events"}));
+  EXPECT_EQ(m.desktop.handler_order, (std::vector<std::string>{"commands", "setup", "window-events", "web-requests"}));
   EXPECT_EQ(m.process.exit_code, 7);
 
   const auto& plugins = m.desktop.last_app->plugins();
@@ -39,12 +40,26 @@ TEST(AppMain, RegistersFacilitiesAndHandlersInOrderThenRunsTheLoop) {
 
   const auto& windows = m.desktop.last_app->config().windows;
   ASSERT_EQ(windows.size(), 3u);
+  const platform::RgbaImage& icon = m.desktop.last_app->config().window_icon;
+  EXPECT_EQ(icon.width, 32);
+  EXPECT_EQ(icon.height, 32);
+  EXPECT_EQ(icon.rgba, config::default_window_icon().rgba);
   // Setup ran with the configuration: the pill panel shows, and so does the library window
   // on a first start.
   EXPECT_TRUE(m.desktop.last_app->setup_result);
   EXPECT_TRUE(m.desktop.last_app->fakes.panels.panel("pill")->visible);
   EXPECT_TRUE(m.desktop.last_app->fake_window("main")->is_visible());
   EXPECT_EQ(m.desktop.last_app->fakes.menus.app_menu[0].text, "Quillo");
+}
+
+TEST(AppMain, PagesRequestsForOtherAddressesAndDownloadsReachTheShell) {
+  Machine m;
+  m.start();
+  platform::fake::FakeApp& app = *m.desktop.last_app;
+  ASSERT_TRUE(app.web_requests.navigation && app.web_requests.download && app.web_requests.download_done);
+  EXPECT_FALSE(app.web_requests.navigation(app, {"https://example.com/", false, true}));
+  EXPECT_EQ(app.fakes.browser.opened, std::vector<std::string>{"https://example.com/"});
+  EXPECT_EQ(app.web_requests.download(app, {"notes.txt"}).value(), "/home/reader/Downloads/notes.txt");
 }
 
 TEST(AppMain, ConfigurationFailureEndsWith101BeforeAnythingElse) {

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "busy_windows.h"
 #include "fake_machine.h"
@@ -19,6 +20,7 @@ struct Answer {
   bool answered = false;
   bool ok = false;
   Json value;
+  std::string text;  // the value as it crosses the bridge to the page
 };
 
 class Commands : public ::testing::Test {
@@ -32,6 +34,7 @@ class Commands : public ::testing::Test {
       answer->answered = true;
       answer->ok = ok;
       answer->value = value;
+      answer->text = value.dump();
     });
     answer->handled = surface.dispatch(app, platform::Invocation{label, name, args, responder});
     EXPECT_TRUE(machine.desktop.tasks.settle());
@@ -74,7 +77,23 @@ TEST_F(Commands, ArgumentErrorsNameTheArgumentAndTheCommand) {
   const Case cases[] = {
       {"log", "{}", "invalid args `message` for command `log`: command log missing required key message"},
       {"log", "[]", "invalid args `message` for command `log`: command log missing required key message"},
-      {"log", "not json", "invalid args `message` for command `log`: command log missing required key message"},
+      // Text the JSON reader refuses (a lone surrogate is no text) fails with the reader's error.
+      {"log", "not json",
+       "invalid args `message` for command `log`: [json.exception.parse_error.101] parse error at line 1, column 2: "
+       "syntax error while parsing value - invalid literal; last read: 'no'"},
+      {"load_key", R"({"provider":"\ud800"})",
+       "invalid args `provider` for command `load_key`: [json.exception.parse_error.101] parse error at line 1, "
+       "column 20: syntax error while parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by "
+       "U+DC00..U+DFFF; last read: '\"\\ud800\"'"},
+      {"resize_pill", R"({"width":64})",
+       "invalid args `height` for command `resize_pill`: command resize_pill missing required key height"},
+      {"resize_pill", R"({"width":0,"height":32})",
+       "invalid args `width` for command `resize_pill`: width must be a finite number above 0"},
+      {"resize_pill", R"({"width":64,"height":-32})",
+       "invalid args `height` for command `resize_pill`: height must be a finite number above 0"},
+      {"resize_pill", R"({"width":1e400,"height":32})",
+       "invalid args `width` for command `resize_pill`: [json.exception.out_of_range.406] number overflow parsing "
+       "'1e400'"},
       {"log", R"({"message":7})",
        "invalid args `message` for command `log`: [json.exception.type_error.302] type must be string, but is number"},
       {"log", R"({"message":null})",
@@ -105,6 +124,17 @@ TEST_F(Commands, ArgumentErrorsNameTheArgumentAndTheCommand) {
   EXPECT_TRUE(machine.process.stderr_lines.empty());
   EXPECT_TRUE(machine.desktop.dialogs.presented.empty());
   EXPECT_TRUE(updater::busy_windows().empty());
+}
+
+TEST_F(Commands, ResizePillPostsOnlyFinitePositiveSizes) {
+  app.hold_posted_tasks = true;  // calls from a page's thread: the resize waits for the main thread
+  std::thread([&] {
+    for (const char* args : {R"({"width":1e400,"height":32})", R"({"width":-64,"height":32})", R"({"width":64})"}) {
+      EXPECT_FALSE(call("resize_pill", args)->ok) << args;
+    }
+    EXPECT_EQ(call("resize_pill", R"({"width":1e9,"height":1e9})")->value, nullptr);
+  }).join();
+  EXPECT_EQ(app.run_posted_tasks(), 1u);
 }
 
 TEST_F(Commands, KeysRoundTripAndUnknownProvidersAreRefusedAsSent) {
@@ -155,6 +185,17 @@ TEST_F(Commands, AskShowsAWarningOnTheCallingWindowAndResolvesOnlyOkAsTrue) {
   }
 }
 
+TEST_F(Commands, AskShowsAtMostABoundedTextWhateverThePageSends) {
+  const std::string huge(2'000'000, 'x');
+  call("ask", Json{{"message", "Delete " + huge}, {"ok", "Delete " + huge}}.dump());
+  ASSERT_EQ(machine.desktop.dialogs.presented.size(), 1u);
+  const platform::MessageDialog& dialog = machine.desktop.dialogs.presented[0];
+  // Compared as truth values: a failure must not print ten megabytes.
+  EXPECT_TRUE(dialog.title == "Delete " + std::string(1992, 'x') + "\u2026");
+  ASSERT_EQ(dialog.buttons.size(), 2u);
+  EXPECT_TRUE(dialog.buttons[0] == "Delete " + std::string(72, 'x') + "\u2026");
+}
+
 TEST_F(Commands, AskWhoseDialogGoesAwayUnansweredResolvesFalse) {
   const auto answer = call("ask", R"({"message":"Replace?","ok":"Replace"})");
   machine.desktop.dialogs.presented.clear();  // the dialog and its callback are gone
@@ -167,20 +208,20 @@ TEST_F(Commands, ImportUrlAnswersTheItemOrItsErrorOrTheFixedOneWhenTheJobFails) 
   const auto imported = call("import_url", R"({"url":"https://a.example/post"})");
   ASSERT_TRUE(imported->answered);
   EXPECT_TRUE(imported->ok);
-  EXPECT_EQ(imported->value,
-            Json::parse(R"({"text":"Body of https://a.example/post","title":"Title","source":"https://a.example/post"})"));
+  EXPECT_EQ(imported->text,
+            R"({"text":"Body of https://a.example/post","title":"Title","source":"https://a.example/post"})");
 
   import_page = [](const std::string&) {
     return capture::ItemOutcome{capture::ItemError{capture::ItemErrorCode::Import, "That page has no text."}};
   };
   const auto refused = call("import_url", R"({"url":"https://a.example/empty"})");
   EXPECT_FALSE(refused->ok);
-  EXPECT_EQ(refused->value, Json::parse(R"({"code":"import","message":"That page has no text."})"));
+  EXPECT_EQ(refused->text, R"({"code":"import","message":"That page has no text."})");
 
   import_page = [](const std::string&) -> capture::ItemOutcome { throw std::runtime_error("worker died"); };
   const auto failed = call("import_url", R"({"url":"https://a.example/crash"})");
   EXPECT_FALSE(failed->ok);
-  EXPECT_EQ(failed->value, Json::parse(R"({"code":"import","message":"Import failed. Paste the text instead."})"));
+  EXPECT_EQ(failed->text, R"({"code":"import","message":"Import failed. Paste the text instead."})");
 }
 
 TEST_F(Commands, UpdateReadyAndRestartFollowTheReadyVersion) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "template_image.h"
+
 namespace quillo::shell {
 namespace {
 
@@ -48,6 +52,76 @@ TEST(DrawTrayIcon, IsSymmetricAboutTheReelsHorizontalAxis) {
     for (int row = 0; row < 18; ++row) {
       if (column >= 28) continue;  // the bars are not all centred on y = 18
       ASSERT_EQ(alpha_at(rgba, column, row), alpha_at(rgba, column, 35 - row)) << column << ", " << row;
+    }
+  }
+}
+
+// The icon as the tray shows it: no system tints the template image on this desktop.
+platform::StatusImage shown_icon() {
+  return platform::outline_template_image({kTrayIconWidth, kTrayIconHeight, draw_tray_icon(), true});
+}
+
+// Of an sRGB grey from 0 to 255, as the contrast-ratio formula of WCAG defines it.
+double relative_luminance(double grey) {
+  const double c = grey / 255;
+  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double contrast(double grey_a, double grey_b) {
+  const double a = relative_luminance(grey_a) + 0.05, b = relative_luminance(grey_b) + 0.05;
+  return std::max(a, b) / std::min(a, b);
+}
+
+TEST(TrayIcon, ReadsOnDarkAndOnLightPanels) {
+  const std::vector<std::uint8_t> shape = draw_tray_icon();
+  const platform::StatusImage shown = shown_icon();
+  ASSERT_EQ(shown.width, kTrayIconWidth);
+  ASSERT_EQ(shown.height, kTrayIconHeight);
+  ASSERT_EQ(shown.rgba.size(), shape.size());
+  for (std::size_t i = 0; i < shown.rgba.size(); i += 4) {
+    ASSERT_TRUE(shown.rgba[i] == shown.rgba[i + 1] && shown.rgba[i] == shown.rgba[i + 2]) << "a grey at " << i / 4;
+  }
+  for (const double panel : {0.0, 255.0}) {
+    auto contrasts = [&](int column, int row) {
+      if (column < 0 || row < 0 || column >= kTrayIconWidth || row >= kTrayIconHeight) return false;
+      const std::size_t at = (static_cast<std::size_t>(row) * kTrayIconWidth + column) * 4;
+      const double alpha = shown.rgba[at + 3] / 255.0;
+      const double seen = shown.rgba[at] * alpha + panel * (1 - alpha);
+      return contrast(seen, panel) >= 3.0;
+    };
+    // Every part of the shape, however thin, is marked out against the panel within two pixels.
+    for (int row = 0; row < kTrayIconHeight; ++row) {
+      for (int column = 0; column < kTrayIconWidth; ++column) {
+        if (alpha_at(shape, column, row) != 255) continue;
+        bool marked = false;
+        for (int dy = -2; dy <= 2 && !marked; ++dy) {
+          for (int dx = -2; dx <= 2 && !marked; ++dx) marked = contrasts(column + dx, row + dy);
+        }
+        EXPECT_TRUE(marked) << "panel " << panel << ": nothing stands out near (" << column << ", " << row << ")";
+      }
+    }
+  }
+}
+
+TEST(TrayIcon, KeepsItsShapeWithOnlyAThinOutlineAroundIt) {
+  const std::vector<std::uint8_t> shape = draw_tray_icon();
+  const platform::StatusImage shown = shown_icon();
+  for (int row = 0; row < kTrayIconHeight; ++row) {
+    for (int column = 0; column < kTrayIconWidth; ++column) {
+      bool near_shape = false;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int c = column + dx, r = row + dy;
+          if (c >= 0 && r >= 0 && c < kTrayIconWidth && r < kTrayIconHeight && alpha_at(shape, c, r) > 0) near_shape = true;
+        }
+      }
+      const int alpha = shown.rgba[(static_cast<std::size_t>(row) * kTrayIconWidth + column) * 4 + 3];
+      if (!near_shape) {
+        EXPECT_EQ(alpha, 0) << column << ", " << row;
+      }
+      if (alpha_at(shape, column, row) == 255) {
+        EXPECT_EQ(alpha, 255) << column << ", " << row;
+      }
     }
   }
 }

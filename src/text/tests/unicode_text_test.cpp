@@ -41,5 +41,23 @@ TEST(IsValidUtf8, RefusesMalformedSequences) {
   }
 }
 
+TEST(Shortened, KeepsShortTextsAndCutsLongOnesBetweenCodePoints) {
+  struct Case {
+    std::string_view in;
+    std::size_t max;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"", 3, ""},
+      {"abc", 3, "abc"},
+      {"abcd", 3, "ab\u2026"},
+      {"caf\u00E9 cr\u00E8me", 5, "caf\u00E9\u2026"},
+      {"\U0001F600\U0001F600\U0001F600", 2, "\U0001F600\u2026"},
+      {"\U0001F600\U0001F600", 2, "\U0001F600\U0001F600"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shortened(c.in, c.max), c.out) << c.in;
+  EXPECT_EQ(shortened(std::string(10'000'000, 'x'), 2000), std::string(1999, 'x') + "\u2026");
+}
+
 }  // namespace
 }  // namespace quillo::text

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "odd_files.h"
 #include "update_hooks.h"
 #include "updater_fixture.h"
 
@@ -55,6 +56,18 @@ TEST(RelaunchMarker, IsDeletedByTheStartThatReadsItWhateverItHolds) {
   std::ofstream(path) << R"({"main":"yes"})";
   EXPECT_EQ(read_relaunch_marker(f.app), std::nullopt);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(RelaunchMarker, AMarkerOfAnotherKindIsNoMarkerAndNeverWaitedOn) {
+  for (const platform::fake::OddFile kind : platform::fake::kOddFiles) {
+    SCOPED_TRACE(platform::fake::odd_file_name(kind));
+    UpdaterFixture f;
+    const auto path = std::filesystem::path(*f.app.fakes.data_directory.path) / "relaunch.json";
+    platform::fake::place_odd_file(path, kind);
+    EXPECT_EQ(read_relaunch_marker(f.app), std::nullopt);
+    write_relaunch_marker(path, true);
+    EXPECT_EQ(read_relaunch_marker(f.app), std::nullopt);
+  }
 }
 
 TEST(RelaunchMarker, WithoutADataDirectoryThereIsNone) {

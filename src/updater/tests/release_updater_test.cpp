@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -41,6 +42,7 @@ std::map<std::string, std::string> snapshot(const fs::path& root) {
 
 const std::vector<ArchiveEntry> kRelease = {
     {"quillo", "new executable", Type::File, 0755},
+    {"quillo.manifest", "quillo\nlib/data.txt\nlib/current\nlib/same.txt\n"},
     {"lib", "", Type::Directory, 0755},
     {"lib/data.txt", "new data"},
     {"lib/current", "", Type::Symlink, 0777, "data.txt"},
@@ -59,6 +61,7 @@ class ReleaseUpdaterTest : public ::testing::Test {
     std::ofstream(installed_ / "quillo") << "old executable";
     fs::permissions(installed_ / "quillo", fs::perms::owner_exec, fs::perm_options::add);
     std::ofstream(installed_ / "old-only.txt") << "old";
+    std::ofstream(installed_ / "quillo.manifest") << "quillo\nold-only.txt\n";
     before_ = snapshot(installed_);
   }
   ~ReleaseUpdaterTest() override { fs::remove_all(root_); }
@@ -104,6 +107,7 @@ TEST_F(ReleaseUpdaterTest, ANewerReleaseReplacesTheInstalledDirectory) {
   const Result<void> installed = facility.download_and_install(**announced);
   ASSERT_TRUE(installed) << installed.error();
   EXPECT_EQ(snapshot(installed_), (std::map<std::string, std::string>{{"quillo", "executable new executable"},
+                                                                       {"quillo.manifest", "file " + kRelease[1].content},
                                                                        {"lib", "directory"},
                                                                        {"lib/data.txt", "file new data"},
                                                                        {"lib/current", "link to data.txt"},
@@ -187,6 +191,10 @@ TEST_F(ReleaseUpdaterTest, ARefusedReleaseLeavesTheInstalledFilesAsTheyWere) {
       {"not an archive", "plain text", sign(key_, "plain text"), "installing the release: not a release archive"},
       signed_archive("empty archive", {}, "the release archive is empty"),
       signed_archive("no executable", {{"lib/data.txt", "x"}}, "the release archive holds no executable quillo"),
+      signed_archive("no manifest", {executable}, "the release archive is not a complete application folder: no "
+                                                 "quillo.manifest"),
+      signed_archive("an unlisted file", {executable, {"quillo.manifest", "quillo\n"}, {"extra.txt", "x"}},
+                     "the release archive is not a complete application folder: "),
       signed_archive("executable without execute permission", {{"quillo", "x", Type::File, 0644}},
                      "the release archive holds no executable quillo"),
       signed_archive("parent path", {executable, {"../escaped", "x"}},
@@ -219,17 +227,69 @@ TEST_F(ReleaseUpdaterTest, ARefusedReleaseLeavesTheInstalledFilesAsTheyWere) {
   EXPECT_FALSE(fs::exists("/tmp/quillo-escaped"));
 }
 
+TEST_F(ReleaseUpdaterTest, AFolderThatIsNotTheApplicationsOwnIsNeverChanged) {
+  const std::string archive = make_tar_gz(kRelease);
+  publish("0.2.0", archive, sign(key_, archive));
+  // A build tree or a shared folder such as ~/bin: no manifest, or things the manifest does not list.
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"no manifest", [&] { fs::remove(installed_ / "quillo.manifest"); }},
+      {"a manifest of another kind", [&] {
+         fs::remove(installed_ / "quillo.manifest");
+         fs::create_directory(installed_ / "quillo.manifest");
+       }},
+      {"another program beside it", [&] { std::ofstream(installed_ / "other-tool") << "theirs"; }},
+      {"a folder of someone else's", [&] {
+         fs::create_directory(installed_ / "share");
+         std::ofstream(installed_ / "share" / "notes.txt") << "theirs";
+       }},
+      {"an unlisted link", [&] { fs::create_symlink("/usr/bin", installed_ / "bin"); }},
+  };
+  for (const auto& [name, make_foreign] : cases) {
+    SCOPED_TRACE(name);
+    make_foreign();
+    const auto before = snapshot(installed_);
+    ReleaseUpdater facility = updater();
+    Result<std::optional<AnnouncedUpdate>> announced = facility.check();
+    ASSERT_TRUE(announced && announced->has_value());
+    const Result<void> installed = facility.download_and_install(**announced);
+    ASSERT_FALSE(installed);
+    EXPECT_TRUE(installed.error().starts_with(
+        "installing the release: refused to replace a folder that is not the application's own: "))
+        << installed.error();
+    EXPECT_EQ(snapshot(installed_), before);
+    EXPECT_EQ(beside_installed(), std::vector<std::string>{"Quillo"});
+    // Back to the installed folder as it was.
+    fs::remove_all(installed_);
+    fs::create_directories(installed_);
+    for (const auto& [path, kind] : before_) {
+      const std::string content = kind.substr(kind.find(' ') + 1);
+      std::ofstream(installed_ / path) << content;
+      if (kind.starts_with("executable ")) fs::permissions(installed_ / path, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    ASSERT_EQ(snapshot(installed_), before_);
+  }
+}
+
 TEST_F(ReleaseUpdaterTest, ADamagedArchiveInstallsWholeOrNotAtAll) {
   const std::string archive = make_tar_gz(kRelease);
-  const std::map<std::string, std::string> release = [&] {
+  // What a fresh install of `bytes` holds; none when it is refused.
+  const auto fresh_install = [&](const std::string& bytes) -> std::optional<std::map<std::string, std::string>> {
     const fs::path probe = root_ / "probe";
     fs::create_directories(probe);
     std::ofstream(probe / "quillo") << "old";
-    EXPECT_TRUE(platform::qt::DirectoryInstallation(probe.string(), "quillo").replace_with_archive(archive));
-    std::map<std::string, std::string> content = snapshot(probe);
+    std::ofstream(probe / "quillo.manifest") << "quillo\n";
+    const bool installed = bool(platform::qt::DirectoryInstallation(probe.string(), "quillo").replace_with_archive(bytes));
+    std::optional<std::map<std::string, std::string>> content;
+    if (installed) content = snapshot(probe);
     fs::remove_all(probe);
     return content;
-  }();
+  };
+  const auto names = [](const std::map<std::string, std::string>& content) {
+    std::vector<std::string> out;
+    for (const auto& [name, kind] : content) out.push_back(name);
+    return out;
+  };
+  const std::map<std::string, std::string> release = *fresh_install(archive);
   int refused = 0;
   for (std::size_t at = 0; at < archive.size(); at += 7) {
     std::string damaged = archive;
@@ -237,7 +297,11 @@ TEST_F(ReleaseUpdaterTest, ADamagedArchiveInstallsWholeOrNotAtAll) {
     for (const std::string& bytes : {damaged, archive.substr(0, at)}) {
       const auto before = snapshot(installed_);
       if (installation_.replace_with_archive(bytes)) {
-        EXPECT_EQ(snapshot(installed_), release) << "damaged at " << at;
+        // gzip's checksum is not verified by the unpacking (the signature guards the content), so
+        // a flipped bit may alter a file's bytes; never the set of files, and never a mixture.
+        const auto installed = snapshot(installed_);
+        EXPECT_EQ(names(installed), names(release)) << "damaged at " << at;
+        if (installed != release) EXPECT_EQ(installed, fresh_install(bytes)) << "damaged at " << at;
       } else {
         ++refused;
         EXPECT_EQ(snapshot(installed_), before) << "damaged at " << at;
