@@ -8,13 +8,18 @@ import { bindMediaSession } from '../pipeline/media-session.js';
 import { SarvPlayer } from '../pipeline/sarv-player.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
-import { GenerationPanel } from './generation-panel.js';
-import { bindMakeForm, continueSarv, guardUnloadDuringRun, makeSarv, stopGeneration } from './making.js';
+import { createCassette } from './cassette.js';
 import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';
+import { GenerationPanel } from './generation-panel.js';
+import { bindPlayingMarks, renderLibrary, syncPlayingState } from './library-list.js';
+import { bindMakeForm, continueSarv, guardUnloadDuringRun, makeSarv, stopGeneration } from './making.js';
 import { pageIsIdle, setStatusMessage } from './page-ops.js';
 import { actions, bindActions, page } from './page-state.js';
 import { setupOfflineSupport, setupUpdateBanner } from './page-duties.js';
 import { setupPdfImport } from './pdf-import.js';
+import { bindPlayerControls } from './player-transport.js';
+import { bindSpeedSelect, closeSarv, openSarv, playSarv, prepareDownload, refreshOpenSarv, renderPlaybackStatus } from './player-view.js';
+import { bindPositionSaving, savePosition } from './position-saving.js';
 import {
   bindNavigation,
   bindReaderNavigation,
@@ -54,11 +59,11 @@ bindActions({
   applyProviderUi,
   fillStoredKey,
 });
+bindActions({ renderLibrary, syncPlayingState, createCassette, openSarv, playSarv, prepareDownload, refreshOpenSarv, renderPlaybackStatus, savePosition, closeSarv });
 // Modules not wired into the page yet: each one's wiring removes its name here (a name bound twice
 // fails at start, so a forgotten stand-in cannot hide the real operation).
 bindActions({ makeSarv, continueSarv, stopGeneration });
 bindActions({ clearDraft, updateEstimate, scheduleVoicePrepare, importUrlIntoDraft });
-bindActions(notWiredYet(['renderLibrary', 'openSarv', 'refreshOpenSarv', 'prepareDownload', 'playSarv']));
 
 // 2. Page-wide objects, in order: speech engine, player, player controls, media session,
 //    update banner and offline support, reader view, generation panel.
@@ -68,6 +73,7 @@ page.player = new SarvPlayer(page.audio, {
   onChange: () => actions.renderPlaybackStatus(),
   onError: (error) => setStatusMessage(error?.message ?? String(error), true),
 });
+bindPlayerControls(page.audio, document.getElementById('player-panel'));
 page.setMediaMetadata = bindMediaSession(page.audio);
 setupUpdateBanner({ idle: pageIsIdle });
 setupOfflineSupport({ idle: pageIsIdle });
@@ -91,6 +97,9 @@ bindSettings();
 bindAppearanceSelect();
 setupComposer();
 setupPdfImport({ apply: applyDraft, hasDraft });
+bindPositionSaving(page.audio);
+bindSpeedSelect(document.getElementById('speed'));
+bindPlayingMarks(page.audio);
 bindMakeForm(document);
 guardUnloadDuringRun(window);
 
