@@ -5,36 +5,7 @@
 import { ReaderView } from '/web/index/reader-view.js';
 import { ReadingHighlighter } from '/web/index/highlighter.js';
 import { encodeWav, joinWavs } from '/web/pipeline/section-audio.js';
-import { planSections } from '/web/pipeline/section-planning.js';
-import { seededRandom } from '/web/test-support/seeded-random.js';
-
-const lexicon = (
-  'river stone harbour lantern meadow quietly northern engine archive letter window season signal ' +
-  'morning council garden distant travelling thunder library bridge carefully silver ordinary winter'
-).split(' ');
-
-/** An article of paragraphs of sentences, `characters` long. */
-function article(random, characters) {
-  const paragraphs = [];
-  let size = 0;
-  while (size < characters) {
-    const sentences = Array.from({ length: random.int(2, 7) }, () => {
-      const words = Array.from({ length: random.int(60, 120) }, () => random.pick(lexicon));
-      return `${words.join(' ').replace(/^./, (first) => first.toUpperCase())}.`;
-    });
-    const paragraph = sentences.join(' ');
-    paragraphs.push(paragraph);
-    size += paragraph.length + 2;
-  }
-  return paragraphs.join('\n\n').slice(0, characters);
-}
-
-/** One word timing per word of a section, evenly over its length. */
-function evenWordTimings(part, seconds) {
-  const count = part.split(/\s+/).filter(Boolean).length;
-  const step = seconds / count;
-  return Array.from({ length: count }, (_, i) => [i * step, (i + 0.8) * step]);
-}
+import { evenWordTimings, longArticle } from './long-sarv.js';
 
 const percentile = (sorted, share) => sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];
 
@@ -45,8 +16,7 @@ function summary(samples) {
 
 /** A sarv of about `characters` characters with every section stored, each `sectionSeconds` long. */
 function benchSarv({ characters, sectionSeconds, withWords }) {
-  const text = article(seededRandom(19), characters);
-  const parts = planSections(text);
+  const { text, parts } = longArticle(characters);
   // Timing reads only the size of each section WAV, so one WAV serves every section.
   const wav = encodeWav(new Float32Array(Math.round(24000 * sectionSeconds)));
   const chunks = parts.map((part, index) => ({
