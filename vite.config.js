@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import tailwindcss from '@tailwindcss/vite';
+import { legacyCssBuild } from './tools/legacy-css/legacy-css.mjs';
 
 const root = resolve(import.meta.dirname, 'web');
 const deploymentFile = process.env.QUILLO_DEPLOYMENT ?? resolve(import.meta.dirname, 'deploy/public.json');
@@ -20,7 +21,7 @@ export default defineConfig({
   base: '/',
   publicDir: resolve(root, 'public'),
   define: deploymentDefines,
-  plugins: [tailwindcss()],
+  plugins: [tailwindcss(), legacyCssBuild()],
   build: {
     // Qt WebEngine 6.4 runs Chromium 102.
     target: 'chrome102',
@@ -39,7 +40,7 @@ export default defineConfig({
   worker: { format: 'es' },
   test: {
     root: import.meta.dirname,
-    include: ['web/**/*.test.js', 'tests/fixtures/**/*.test.js'],
+    include: ['web/**/*.test.js', 'tests/fixtures/**/*.test.js', 'tools/**/*.test.js'],
     environment: 'node',
   },
 });

@@ -4,7 +4,32 @@
  */
 import '../polyfills.js';
 import { insideApp } from '../bridge/host.js';
-import { page } from './page-state.js';
+import { bindMediaSession } from '../pipeline/media-session.js';
+import { SarvPlayer } from '../pipeline/sarv-player.js';
+import { SpeechEngine } from '../speech/speech-engine.js';
+import { bindAppearanceSelect } from './appearance.js';
+import { setStatusMessage } from './page-ops.js';
+import { actions, bindActions, page } from './page-state.js';
+import {
+  bindNavigation,
+  bindReaderNavigation,
+  navigateTo,
+  reloadLibrary,
+  reloadOnLibraryChange,
+  renderNowPlaying,
+  routeFromHash,
+  showView,
+} from './routing.js';
+import {
+  applyProviderUi,
+  bindSettings,
+  currentProviderConfig,
+  fillStoredKey,
+  loadPreferences,
+  readPreferences,
+  savePreferences,
+} from './settings.js';
+import { notWiredYet } from './unwired.js';
 
 // 1. Host detection comes before every other step: the style sheet hides the web-only parts
 //    under [data-platform=mac] from the first moment.
@@ -12,18 +37,58 @@ page.inApp = insideApp();
 if (page.inApp) document.documentElement.dataset.platform = 'mac';
 document.documentElement.dataset.host = page.inApp ? 'app' : 'browser';
 
+bindActions({
+  showView,
+  navigateTo,
+  routeFromHash,
+  renderNowPlaying,
+  reloadLibrary,
+  readPreferences,
+  savePreferences,
+  currentProviderConfig,
+  applyProviderUi,
+  fillStoredKey,
+});
+// Modules not wired into the page yet: each one's wiring removes its name here (a name bound twice
+// fails at start, so a forgotten stand-in cannot hide the real operation).
+bindActions(notWiredYet(['renderLibrary', 'clearDraft', 'scheduleVoicePrepare', 'openSarv']));
+
 // 2. Page-wide objects, in order: speech engine, player, player controls, media session,
 //    update banner and offline support, reader view, generation panel.
+page.engine = SpeechEngine();
+page.audio = document.getElementById('audio');
+page.player = new SarvPlayer(page.audio, {
+  onChange: () => actions.renderPlaybackStatus(),
+  onError: (error) => setStatusMessage(error?.message ?? String(error), true),
+});
+page.setMediaMetadata = bindMediaSession(page.audio);
+// Stand-in until the progress card is wired: it shows no sarv and has nothing to show.
+page.generationPanel = { hasSarv: false, setVisible() {} };
 
 // 3. Routing: hashchange, navigation handlers, brand link.
+bindNavigation();
+bindReaderNavigation();
 
 // 4. Preferences into the settings controls; the player's rate from the speed setting.
+loadPreferences();
 
 // 5. Handlers: settings, composer, PDF import, import form, position saving, appearance select,
 //    Make form; the beforeunload guard.
+bindSettings();
+bindAppearanceSelect();
 
 // 6. The library change listener.
+reloadOnLibraryChange();
 
 // 7. Provider interface and the stored key.
+applyProviderUi();
+fillStoredKey();
 
 // 8. First library load, then the first routing.
+try {
+  await reloadLibrary();
+  await routeFromHash();
+} catch {
+  setStatusMessage('Browser storage is unavailable. Try a regular browser window with storage enabled.', true);
+  showView('new');
+}

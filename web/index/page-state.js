@@ -42,7 +42,8 @@ export const state = {
 /**
  * Objects made once at start (in the start-up order) and kept for the page's life:
  * `inApp`, `engine` (SpeechEngine), `audio` (the page's one audio element), `player` (SarvPlayer),
- * `readerView` (ReaderView), `generationPanel` (GenerationPanel).
+ * `setMediaMetadata` (names the playing sarv in the Media Session), `readerView` (ReaderView),
+ * `generationPanel` (GenerationPanel).
  */
 export const page = {
   inApp: false,
@@ -50,6 +51,8 @@ export const page = {
   /** @type {HTMLAudioElement|null} */
   audio: null,
   player: null,
+  /** @type {((sarv?: {title: string, voiceName: string} | null) => void) | null} */
+  setMediaMetadata: null,
   readerView: null,
   generationPanel: null,
 };
