@@ -10,6 +10,7 @@ import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, bindActions, page } from './page-state.js';
+import { ReaderView } from './reader-view.js';
 import {
   bindNavigation,
   bindReaderNavigation,
@@ -62,6 +63,7 @@ page.player = new SarvPlayer(page.audio, {
   onError: (error) => setStatusMessage(error?.message ?? String(error), true),
 });
 page.setMediaMetadata = bindMediaSession(page.audio);
+page.readerView = new ReaderView({ document, audio: page.audio });
 // Stand-in until the progress card is wired: it shows no sarv and has nothing to show.
 page.generationPanel = { hasSarv: false, setVisible() {} };
 
