@@ -4,20 +4,13 @@
  */
 import { describe, expect, it } from 'vitest';
 import { encodeWav } from '../../web/pipeline/section-audio.js';
-import { blobBase64, readySarv, storeSarvExpression } from '../support/seed-sarv.mjs';
+import { blobBase64, readySarv, storeSarvExpression, threeSectionSarv } from '../support/seed-sarv.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
 
-const parts = ['The first section is read.', 'Then the second one follows,', 'and the third ends it.'];
-const sarv = readySarv({
-  id: 'reader-page',
-  title: 'Three sections',
-  text: `${parts[0]}\n\n${parts[1]} ${parts[2]}\n`,
-  parts,
-  source: 'https://example.org/article',
-  seconds: [1, 1, 1],
-});
+const sarv = threeSectionSarv('reader-page');
+const { parts } = sarv;
 
 /** The library page with the sarv stored, reloaded at the reader's address. */
 async function readerOf(record, options = {}) {
@@ -58,7 +51,7 @@ describe('reader in the library page', () => {
       focused: 'reading-title',
       title: 'Three sections',
       sections: parts,
-      originals: shown.originals.map(() => [false, 'https://example.org/article']),
+      originals: shown.originals.map(() => [false, 'https://example.org/article?id=7']),
       players: 1,
     });
     expect(shown.originals.length).toBeGreaterThanOrEqual(1);

@@ -8,18 +8,11 @@ import { encodeWav } from '../../web/pipeline/section-audio.js';
 import { launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
 import { holdDisplay, waitFor } from '../support/desktop.mjs';
-import { blobBase64, readySarv, storeSarvExpression } from '../support/seed-sarv.mjs';
+import { blobBase64, storeSarvExpression, threeSectionSarv } from '../support/seed-sarv.mjs';
 
 const libraryUrl = 'quillo://localhost/app.html';
-const parts = ['The first section is read.', 'Then the second one follows,', 'and the third ends it.'];
-const sarv = readySarv({
-  id: 'reader-e2e',
-  title: 'Three sections',
-  text: `${parts[0]}\n\n${parts[1]} ${parts[2]}\n`,
-  parts,
-  source: 'https://example.org/article?id=7',
-  seconds: [1, 1, 1],
-});
+const sarv = threeSectionSarv('reader-e2e');
+const { parts } = sarv;
 
 /** A quiet tone per section, so that the element really plays audio. */
 function sectionWav(seconds, index) {

@@ -24,6 +24,19 @@ export function readySarv({ id, title, text, parts, source = '', seconds }) {
   };
 }
 
+/** A ready sarv of three one-second sections whose text has the sections apart by white space. */
+export function threeSectionSarv(id) {
+  const parts = ['The first section is read.', 'Then the second one follows,', 'and the third ends it.'];
+  return readySarv({
+    id,
+    title: 'Three sections',
+    text: `${parts[0]}\n\n${parts[1]} ${parts[2]}\n`,
+    parts,
+    source: 'https://example.org/article?id=7',
+    seconds: [1, 1, 1],
+  });
+}
+
 /**
  * An expression that stores the record and its sections (section WAVs as base64) in the page's
  * library database, then resolves.
