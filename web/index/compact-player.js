@@ -50,14 +50,14 @@ export function CompactPlayer(doc, audio, title, onError) {
   const titleRow = element(doc, 'div', { className: 'compact-title' });
   titleRow.append(emblem, heading);
 
-  const back = element(doc, 'button', { type: 'button', className: 'btn btn-xs btn-ghost', textContent: '−15' }, { 'data-back': '', 'aria-label': 'Back 15 seconds' });
-  const toggle = element(doc, 'button', { type: 'button', className: 'btn btn-xs btn-neutral', textContent: 'Play' }, { 'data-toggle': '' });
-  const forward = element(doc, 'button', { type: 'button', className: 'btn btn-xs btn-ghost', textContent: '+15' }, { 'data-forward': '', 'aria-label': 'Forward 15 seconds' });
+  const back = element(doc, 'button', { type: 'button', className: 'btn btn-sm btn-ghost', textContent: '−15' }, { 'data-back': '', 'aria-label': 'Back 15 seconds' });
+  const toggle = element(doc, 'button', { type: 'button', className: 'btn btn-sm btn-neutral', textContent: 'Play' }, { 'data-toggle': '' });
+  const forward = element(doc, 'button', { type: 'button', className: 'btn btn-sm btn-ghost', textContent: '+15' }, { 'data-forward': '', 'aria-label': 'Forward 15 seconds' });
   const time = element(doc, 'span', {}, { 'data-time': '' });
   const controls = element(doc, 'div', { className: 'compact-controls' });
   controls.append(back, toggle, forward, time);
 
-  const slider = element(doc, 'input', { type: 'range', className: 'range range-xs range-primary', min: '0', step: '0.1' }, { 'aria-label': 'Playback position' });
+  const slider = element(doc, 'input', { type: 'range', className: 'range range-sm range-primary', min: '0', step: '0.1' }, { 'aria-label': 'Playback position' });
   const root = element(doc, 'div', { className: 'compact-sarv-player' });
   root.append(titleRow, controls, slider);
 
