@@ -78,9 +78,20 @@ export function useLibraryBrowser() {
     get url() {
       return library.url;
     },
-    /** Stops the page's timers a little ahead of its present time; tests move time on from there. */
+    /**
+     * Stops the page's timers a little ahead of its present time; tests move time on from there.
+     * On a loaded machine the page's clock can pass that point before the pause arrives; then the
+     * pause is tried again from the new present.
+     */
     async pauseClock(page) {
-      await library.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 50);
+      for (let attempt = 1; ; attempt += 1) {
+        try {
+          await library.context.clock.pauseAt((await page.evaluate(() => Date.now())) + 50 * attempt);
+          return;
+        } catch (error) {
+          if (attempt === 5 || !/fast-forward to the past/.test(error.message)) throw error;
+        }
+      }
     },
     async openLibrary(options) {
       const page = await library.openLibrary(options);
