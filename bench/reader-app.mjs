@@ -63,8 +63,9 @@ try {
     { what: 'the reader showing the long sarv', timeoutMs: 30000 },
   );
   let moves = 0;
+  let scrolledTo = 0;
   const events = await traced(library, async () => {
-    moves = await library.evaluate(`new Promise((resolve) => {
+    [moves, scrolledTo] = await library.evaluate(`new Promise((resolve) => {
       const audio = document.getElementById('audio');
       let moves = 0;
       const observer = new MutationObserver((records) => {
@@ -72,7 +73,7 @@ try {
       });
       observer.observe(document.getElementById('reading-text'), { subtree: true, attributeFilter: ['class'] });
       audio.currentTime = 60;
-      audio.play().then(() => setTimeout(() => { audio.pause(); observer.disconnect(); resolve(moves); }, ${playSeconds * 1000}));
+      audio.play().then(() => setTimeout(() => { audio.pause(); observer.disconnect(); resolve([moves, Math.round(scrollY)]); }, ${playSeconds * 1000}));
     })`);
   });
 
@@ -81,16 +82,19 @@ try {
   const mainThread = frames[0] ? `${frames[0].pid}:${frames[0].tid}` : null;
   const onMain = (event) => `${event.pid}:${event.tid}` === mainThread && event.ph === 'X';
   const durations = (name) => events.filter((event) => event.name === name && onMain(event)).map((event) => event.dur / 1000);
-  const frameSteps = durations('FireAnimationFrame');
-  const rendering = ['UpdateLayoutTree', 'Layout', 'Paint', 'PrePaint', 'Layerize'].map((name) => [name, durations(name)]);
+  // A frame's main-thread work is the task that runs its animation frames, style, layout and paint.
+  const tasks = events.filter((event) => event.name === 'RunTask' && onMain(event));
+  const frameTasks = tasks.filter((task) => frames.some((frame) => frame.ts >= task.ts && frame.ts <= task.ts + task.dur));
+  const frameWork = frameTasks.map((task) => task.dur / 1000);
+  const rendering = ['FireAnimationFrame', 'UpdateLayoutTree', 'Layout', 'Paint', 'PrePaint'].map((name) => [name, durations(name)]);
 
   console.log(`load average while measuring: ${loadavg().map((load) => load.toFixed(1)).join(', ')} on ${availableParallelism()} cores`);
   console.log(`the reader following a sarv of ${text.length.toLocaleString('en-US')} characters in ${parts.length} sections ` +
-    `for ${playSeconds} s of playback (sections of ${sectionSeconds} s; the mark moved ${moves} times)`);
-  console.log(`  animation-frame steps`.padEnd(28) + stats(frameSteps));
-  for (const [name, values] of rendering) console.log(`  ${name}`.padEnd(28) + stats(values));
-  const longest = Math.max(0, ...frameSteps, ...rendering.flatMap(([, values]) => values));
-  console.log(`  longest main-thread piece while following: ${longest.toFixed(2)} ms   target < ${frameBudget} ms: ${longest < frameBudget ? 'ok' : 'OVER TARGET'}`);
+    `for ${playSeconds} s of playback (sections of ${sectionSeconds} s; the mark moved ${moves} times, the window scrolled to ${scrolledTo} px)`);
+  console.log(`  main-thread work per frame`.padEnd(30) + stats(frameWork));
+  for (const [name, values] of rendering) console.log(`  ${name}`.padEnd(30) + stats(values));
+  const longest = Math.max(0, ...frameWork);
+  console.log(`  longest frame while following: ${longest.toFixed(2)} ms   target ≤ ${frameBudget} ms: ${longest <= frameBudget ? 'ok' : 'OVER TARGET'}`);
   library.close();
 } finally {
   await app.stop();
