@@ -20,6 +20,7 @@ import { setupPdfImport } from './pdf-import.js';
 import { bindPlayerControls } from './player-transport.js';
 import { bindSpeedSelect, closeSarv, openSarv, playSarv, prepareDownload, refreshOpenSarv, renderPlaybackStatus } from './player-view.js';
 import { bindPositionSaving, savePosition } from './position-saving.js';
+import { ReaderView } from './reader-view.js';
 import {
   bindNavigation,
   bindReaderNavigation,
@@ -39,7 +40,6 @@ import {
   readPreferences,
   savePreferences,
 } from './settings.js';
-import { notWiredYet } from './unwired.js';
 
 // 1. Host detection comes before every other step: the style sheet hides the web-only parts
 //    under [data-platform=mac] from the first moment.
@@ -59,11 +59,20 @@ bindActions({
   applyProviderUi,
   fillStoredKey,
 });
-bindActions({ renderLibrary, syncPlayingState, createCassette, openSarv, playSarv, prepareDownload, refreshOpenSarv, renderPlaybackStatus, savePosition, closeSarv });
-// Modules not wired into the page yet: each one's wiring removes its name here (a name bound twice
-// fails at start, so a forgotten stand-in cannot hide the real operation).
-bindActions({ makeSarv, continueSarv, stopGeneration });
 bindActions({ clearDraft, updateEstimate, scheduleVoicePrepare, importUrlIntoDraft });
+bindActions({ makeSarv, continueSarv, stopGeneration });
+bindActions({
+  renderLibrary,
+  syncPlayingState,
+  createCassette,
+  openSarv,
+  playSarv,
+  prepareDownload,
+  refreshOpenSarv,
+  renderPlaybackStatus,
+  savePosition,
+  closeSarv,
+});
 
 // 2. Page-wide objects, in order: speech engine, player, player controls, media session,
 //    update banner and offline support, reader view, generation panel.
@@ -77,6 +86,7 @@ bindPlayerControls(page.audio, document.getElementById('player-panel'));
 page.setMediaMetadata = bindMediaSession(page.audio);
 setupUpdateBanner({ idle: pageIsIdle });
 setupOfflineSupport({ idle: pageIsIdle });
+page.readerView = new ReaderView({ document, audio: page.audio });
 page.generationPanel = new GenerationPanel({
   document,
   onStop: stopGeneration,
