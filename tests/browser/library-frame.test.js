@@ -11,9 +11,16 @@ import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
 
-/** Waits until the page's first routing has shown a view with its heading focused. */
+/**
+ * Waits until the page's first routing has shown a view with its heading focused, or the library
+ * view of an empty library, whose heading is hidden with the shelf and cannot take the focus.
+ */
 async function firstViewShown(page) {
-  await page.waitForFunction(() => document.activeElement?.matches('h1, h2'));
+  await page.waitForFunction(
+    () =>
+      document.activeElement?.matches('h1, h2') ||
+      (!document.getElementById('library-view').hidden && document.getElementById('shelf').hidden),
+  );
 }
 
 /** Which view regions and links are shown, and which heading has the focus. */
@@ -145,7 +152,7 @@ describe('storage', () => {
 
 describe('routing', () => {
   it.each([
-    ['#library with an empty library', [], '#library', libraryView],
+    ['#library with an empty library', [], '#library', { ...libraryView, focused: 'BODY' }],
     ['#recording without a run\'s card, empty library', [], '#recording', newView],
     ['#recording without a run\'s card', [sarv('a', 1)], '#recording', libraryView],
     ['a sarv whose first section is not recorded', [sarv('a', 0)], '#sarv=a', libraryView],

@@ -13,7 +13,7 @@ export const autoplayArg = '--autoplay-policy=no-user-gesture-required';
 
 /**
  * @returns {Promise<{ context: import('playwright-core').BrowserContext, origin: string,
- *   openPage: () => Promise<import('playwright-core').Page>, close: () => Promise<void> }>}
+ *   openPage: (name?: string) => Promise<import('playwright-core').Page>, close: () => Promise<void> }>}
  */
 export async function startPipelineBrowser() {
   const server = await startStaticServer({ root: repoRoot });
@@ -21,12 +21,13 @@ export async function startPipelineBrowser() {
   return {
     context: browser.context,
     origin: server.url,
-    async openPage() {
+    /** Opens a test page of tests/browser/pages/, the pipeline page unless another is named. */
+    async openPage(name = 'pipeline.html') {
       const page = await browser.context.newPage();
       const errors = [];
       page.on('pageerror', (error) => errors.push(error));
       page.pageErrors = errors;
-      await page.goto(`${server.url}/tests/browser/pages/pipeline.html`);
+      await page.goto(`${server.url}/tests/browser/pages/${name}`);
       return page;
     },
     async close() {

@@ -8,8 +8,19 @@ import { bindMediaSession } from '../pipeline/media-session.js';
 import { SarvPlayer } from '../pipeline/sarv-player.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
-import { setStatusMessage } from './page-ops.js';
+import { createCassette } from './cassette.js';
+import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';
+import { GenerationPanel } from './generation-panel.js';
+import { bindPlayingMarks, renderLibrary, syncPlayingState } from './library-list.js';
+import { bindMakeForm, continueSarv, guardUnloadDuringRun, makeSarv, stopGeneration } from './making.js';
+import { pageIsIdle, setStatusMessage } from './page-ops.js';
 import { actions, bindActions, page } from './page-state.js';
+import { setupOfflineSupport, setupUpdateBanner } from './page-duties.js';
+import { setupPdfImport } from './pdf-import.js';
+import { bindPlayerControls } from './player-transport.js';
+import { bindSpeedSelect, closeSarv, openSarv, playSarv, prepareDownload, refreshOpenSarv, renderPlaybackStatus } from './player-view.js';
+import { bindPositionSaving, savePosition } from './position-saving.js';
+import { ReaderView } from './reader-view.js';
 import {
   bindNavigation,
   bindReaderNavigation,
@@ -29,7 +40,6 @@ import {
   readPreferences,
   savePreferences,
 } from './settings.js';
-import { notWiredYet } from './unwired.js';
 
 // 1. Host detection comes before every other step: the style sheet hides the web-only parts
 //    under [data-platform=mac] from the first moment.
@@ -49,9 +59,20 @@ bindActions({
   applyProviderUi,
   fillStoredKey,
 });
-// Modules not wired into the page yet: each one's wiring removes its name here (a name bound twice
-// fails at start, so a forgotten stand-in cannot hide the real operation).
-bindActions(notWiredYet(['renderLibrary', 'clearDraft', 'scheduleVoicePrepare', 'openSarv']));
+bindActions({ clearDraft, updateEstimate, scheduleVoicePrepare, importUrlIntoDraft });
+bindActions({ makeSarv, continueSarv, stopGeneration });
+bindActions({
+  renderLibrary,
+  syncPlayingState,
+  createCassette,
+  openSarv,
+  playSarv,
+  prepareDownload,
+  refreshOpenSarv,
+  renderPlaybackStatus,
+  savePosition,
+  closeSarv,
+});
 
 // 2. Page-wide objects, in order: speech engine, player, player controls, media session,
 //    update banner and offline support, reader view, generation panel.
@@ -61,9 +82,17 @@ page.player = new SarvPlayer(page.audio, {
   onChange: () => actions.renderPlaybackStatus(),
   onError: (error) => setStatusMessage(error?.message ?? String(error), true),
 });
+bindPlayerControls(page.audio, document.getElementById('player-panel'));
 page.setMediaMetadata = bindMediaSession(page.audio);
-// Stand-in until the progress card is wired: it shows no sarv and has nothing to show.
-page.generationPanel = { hasSarv: false, setVisible() {} };
+setupUpdateBanner({ idle: pageIsIdle });
+setupOfflineSupport({ idle: pageIsIdle });
+page.readerView = new ReaderView({ document, audio: page.audio });
+page.generationPanel = new GenerationPanel({
+  document,
+  onStop: stopGeneration,
+  onResume: continueSarv,
+  onPlay: (record) => actions.playSarv(record),
+});
 
 // 3. Routing: hashchange, navigation handlers, brand link.
 bindNavigation();
@@ -76,6 +105,13 @@ loadPreferences();
 //    Make form; the beforeunload guard.
 bindSettings();
 bindAppearanceSelect();
+setupComposer();
+setupPdfImport({ apply: applyDraft, hasDraft });
+bindPositionSaving(page.audio);
+bindSpeedSelect(document.getElementById('speed'));
+bindPlayingMarks(page.audio);
+bindMakeForm(document);
+guardUnloadDuringRun(window);
 
 // 6. The library change listener.
 reloadOnLibraryChange();

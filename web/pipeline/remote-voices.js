@@ -1,9 +1,10 @@
 /**
- * The voices the library page offers and how they are named. The remote services' requests join
- * this module; the settings and the making of a sarv read the names from here.
+ * The remote speech services that can record a sarv with the user's own key: the request for one
+ * section, the call with its messages, and the decoding of the answer into the same 24,000 Hz
+ * samples that the on-device voice makes.
  */
 
-/** The Kokoro voices as [voice id, label] pairs, in the order the settings offer them. */
+/** The Kokoro voices offered by the page, the default first: [voice id, label]. */
 export const voiceChoices = [
   ['af_heart', 'Heart · American female'],
   ['af_bella', 'Bella · American female'],
@@ -12,24 +13,187 @@ export const voiceChoices = [
   ['bm_george', 'George · British male'],
 ];
 
+/** The model that DeepInfra runs for every Kokoro request, and the model field of Kokoro sarvs. */
+export const kokoroModel = 'hexgrad/Kokoro-82M';
+
+/** The ElevenLabs models a sarv may be made with. */
+export const elevenLabsModels = ['eleven_flash_v2_5', 'eleven_multilingual_v2'];
+
+const sectionRate = 24000;
+const elevenLabsVoicePattern = /^[a-zA-Z0-9_-]{1,100}$/;
+const whiteSpaceOnly = /^\s+$/;
+
+// Deployment settings: the build puts the public hosts here, a test build its loopback fakes.
+const serviceHosts = {
+  deepinfra: __QUILLO_DEEPINFRA_API__,
+  elevenlabs: __QUILLO_ELEVENLABS_API__,
+};
+
 /**
- * The short name of a Kokoro voice ("Heart"); an unknown id names the first voice.
- * @param {string} voiceId
- * @returns {string}
+ * The short name of a Kokoro voice: its label up to the first " · "; the first voice's for an id
+ * that is not offered.
+ * @param {string} voice a voice id
+ * @returns {string} e.g. "Heart"
  */
-export function voiceNameFor(voiceId) {
-  const [, label] = voiceChoices.find(([id]) => id === voiceId) ?? voiceChoices[0];
+export function voiceNameFor(voice) {
+  const [, label] = voiceChoices.find(([id]) => id === voice) ?? voiceChoices[0];
   return label.split(' · ')[0];
 }
 
 /**
- * The provider's name for texts: accepts a sarv record, a provider config or a bare provider.
- * @param {string | {provider?: string} | null | undefined} source
- * @returns {'On device' | 'DeepInfra' | 'ElevenLabs'}
+ * The name under which a provider is shown to the user.
+ * @param {string|{provider?: string}} source a record, a provider config or a bare provider value
+ * @returns {'On device'|'DeepInfra'|'ElevenLabs'}
  */
 export function providerLabel(source) {
   const provider = typeof source === 'string' ? source : source?.provider;
   if (provider === 'local') return 'On device';
   if (provider === 'deepinfra') return 'DeepInfra';
   return 'ElevenLabs';
+}
+
+/**
+ * @typedef {object} ProviderRequest
+ * @property {string} url absolute address
+ * @property {Record<string, string>} headers
+ * @property {object} body sent as JSON
+ */
+
+/**
+ * Builds and checks the request for one section; no network access. Validation failures come in
+ * a fixed order (key, then provider, voice and model) so that the user fixes the key first.
+ * @param {string} provider "deepinfra" or "elevenlabs"
+ * @param {string} key the API key as typed; sent trimmed
+ * @param {string} voice Kokoro voice id (DeepInfra) or ElevenLabs voice id
+ * @param {string} model ElevenLabs model id; ignored for DeepInfra
+ * @param {string} text the section text
+ * @returns {ProviderRequest}
+ * @throws {Error} with the message the user sees
+ */
+export function buildProviderRequest(provider, key, voice, model, text) {
+  const trimmedKey = String(key ?? '').trim();
+  if (trimmedKey === '') throw new Error('Enter your provider API key first.');
+  if (provider === 'deepinfra') {
+    return {
+      url: `${serviceHosts.deepinfra}/v1/openai/audio/speech`,
+      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${trimmedKey}` },
+      body: { model: kokoroModel, input: text, voice, response_format: 'wav' },
+    };
+  }
+  if (provider === 'elevenlabs') {
+    if (typeof voice !== 'string' || !elevenLabsVoicePattern.test(voice)) throw new Error('Enter a valid ElevenLabs voice ID.');
+    if (!elevenLabsModels.includes(model)) throw new Error('Choose a supported ElevenLabs model.');
+    // The voice pattern admits no character that would need escaping in the path.
+    return {
+      url: `${serviceHosts.elevenlabs}/v1/text-to-speech/${voice}/with-timestamps?output_format=mp3_44100_128`,
+      headers: { 'Content-Type': 'application/json', 'xi-api-key': trimmedKey },
+      body: { text, model_id: model },
+    };
+  }
+  throw new Error('Unsupported speech provider.');
+}
+
+/**
+ * The message for a failed answer; the body of a failed answer is never read.
+ * @param {string} provider
+ * @param {number} status
+ */
+function statusMessage(provider, status) {
+  if (status === 401 || status === 403) {
+    return provider === 'elevenlabs'
+      ? 'Provider rejected the key or voice. A restricted ElevenLabs key needs Text to Speech set to Access, and the voice must be in your library.'
+      : 'Provider rejected the key or voice. Check your key permissions and voice access.';
+  }
+  if (status === 402 || status === 429) return 'Provider quota or rate limit reached. Check your account, then resume.';
+  return `Provider could not generate this section (${status}). Completed sections are saved.`;
+}
+
+/**
+ * Standard Base64 to bytes; fails with the platform's own error when the text does not decode.
+ * @param {string} text
+ */
+function base64Bytes(text) {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+/**
+ * Word times from an ElevenLabs character alignment: one [start, end] per run of non-white-space
+ * characters. Any doubt about the alignment gives nothing rather than times that would highlight
+ * the wrong words.
+ * @param {string} text the section text that was sent
+ * @param {{characters?: unknown, character_start_times_seconds?: unknown, character_end_times_seconds?: unknown}|null|undefined} alignment
+ * @returns {[number, number][]|undefined}
+ */
+export function wordTimingsFromAlignment(text, alignment) {
+  const characters = alignment?.characters;
+  const starts = alignment?.character_start_times_seconds;
+  const ends = alignment?.character_end_times_seconds;
+  if (!Array.isArray(characters) || characters.join('') !== text) return undefined;
+  if (!Array.isArray(starts) || !Array.isArray(ends)) return undefined;
+  if (starts.length !== characters.length || ends.length !== characters.length) return undefined;
+
+  const words = [];
+  let inWord = false;
+  for (let i = 0; i < characters.length; i++) {
+    const [start, end] = [starts[i], ends[i]];
+    if (!Number.isFinite(start) || !Number.isFinite(end) || start < 0 || end < start) return undefined;
+    if (i > 0 && start < starts[i - 1]) return undefined;
+    if (whiteSpaceOnly.test(characters[i])) {
+      inWord = false;
+    } else if (inWord) {
+      words[words.length - 1][1] = end;
+    } else {
+      words.push([start, end]);
+      inWord = true;
+    }
+  }
+  return words;
+}
+
+/**
+ * @typedef {object} ProviderConfig
+ * @property {string} provider "deepinfra" or "elevenlabs"
+ * @property {string} key
+ * @property {string} voice
+ * @property {string} model
+ */
+
+/**
+ * Records one section with a remote service.
+ * @param {ProviderConfig} config
+ * @param {string} text the section text
+ * @param {AbortSignal} signal the run's abort signal
+ * @param {BaseAudioContext} audioContext the run's 24,000 Hz context; it decodes the answer
+ * @returns {Promise<Float32Array|{samples: Float32Array, words: [number, number][]|undefined}>}
+ *   DeepInfra gives the samples alone, ElevenLabs the samples with the word times
+ */
+export async function fetchProviderSection(config, text, signal, audioContext) {
+  const { provider } = config;
+  const request = buildProviderRequest(provider, config.key, config.voice, config.model, text);
+  const response = await fetch(request.url, {
+    method: 'POST',
+    headers: request.headers,
+    body: JSON.stringify(request.body),
+    signal,
+    credentials: 'omit',
+  });
+  if (!response.ok) throw new Error(statusMessage(provider, response.status));
+
+  let bytes;
+  let words;
+  if (provider === 'elevenlabs') {
+    const answer = await response.json();
+    bytes = base64Bytes(answer.audio_base64);
+    words = wordTimingsFromAlignment(text, answer.alignment);
+  } else {
+    bytes = new Uint8Array(await response.arrayBuffer());
+  }
+
+  const audio = await audioContext.decodeAudioData(bytes.buffer);
+  if (audio.sampleRate !== sectionRate) throw new Error('This browser could not resample provider audio. Try another browser.');
+  const samples = audio.getChannelData(0).slice();
+  return provider === 'elevenlabs' ? { samples, words } : samples;
 }

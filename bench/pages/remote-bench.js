@@ -1,0 +1,106 @@
+/**
+ * The remote voices benchmark's in-page half: times `fetchProviderSection` against the loopback
+ * fakes, and whole runs of sections through the scheduler, in milliseconds. The page sets the
+ * service hosts as globals before importing this module.
+ */
+import { runGeneration } from '/web/pipeline/generation-scheduler.js';
+import { putSarv, saveSection } from '/web/pipeline/library.js';
+import { buildProviderRequest, fetchProviderSection } from '/web/pipeline/remote-voices.js';
+import { encodeWav } from '/web/pipeline/section-audio.js';
+import { planSections } from '/web/pipeline/section-planning.js';
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+/** The service's answer alone: the request sent and the body read as the section call reads it. */
+async function answerOnly(config, text) {
+  const request = buildProviderRequest(config.provider, config.key, config.voice, config.model, text);
+  const response = await fetch(request.url, { method: 'POST', headers: request.headers, body: JSON.stringify(request.body), credentials: 'omit' });
+  return config.provider === 'elevenlabs' ? response.json() : response.arrayBuffer();
+}
+
+/**
+ * Median times of the bare answer and of the whole section call, taken in alternation so that
+ * both see the same conditions, and of decoding and copying alone.
+ * @param {{config: object, text: string, runs: number}} options
+ */
+export async function benchSection({ config, text, runs }) {
+  const context = new AudioContext({ sampleRate: 24000 });
+  await context.resume();
+  const signal = new AbortController().signal;
+  const answer = [];
+  const whole = [];
+  const decode = [];
+  let samples = 0;
+  for (let run = 0; run < runs + 3; run++) {
+    let start = performance.now();
+    const body = await answerOnly(config, text);
+    const answerMs = performance.now() - start;
+
+    start = performance.now();
+    const result = await fetchProviderSection(config, text, signal, context);
+    const wholeMs = performance.now() - start;
+    samples = (result.samples ?? result).length;
+
+    start = performance.now();
+    let bytes = body;
+    if (config.provider === 'elevenlabs') {
+      const binary = atob(body.audio_base64);
+      bytes = new Uint8Array(binary.length);
+      for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+      bytes = bytes.buffer;
+    }
+    const audio = await context.decodeAudioData(bytes);
+    audio.getChannelData(0).slice();
+    const decodeMs = performance.now() - start;
+
+    if (run >= 3) [answer, whole, decode].forEach((list, i) => list.push([answerMs, wholeMs, decodeMs][i]));
+  }
+  await context.close();
+  return { answer: median(answer), whole: median(whole), decode: median(decode), samples, runs };
+}
+
+/**
+ * One run over a new sarv of `sections` sections through the scheduler, every section stored,
+ * at the given concurrency.
+ */
+export async function benchRun({ config, text, concurrency }) {
+  const parts = planSections(text);
+  const record = {
+    id: crypto.randomUUID(),
+    title: 'Bench',
+    text,
+    source: '',
+    provider: config.provider,
+    voice: config.voice,
+    voiceName: 'Heart',
+    model: 'hexgrad/Kokoro-82M',
+    parts,
+    completed: 0,
+    duration: 0,
+    position: 0,
+    status: 'generating',
+    created: Date.now(),
+  };
+  await putSarv(record);
+  const context = new AudioContext({ sampleRate: 24000 });
+  await context.resume();
+  const signal = new AbortController().signal;
+  const start = performance.now();
+  await runGeneration({
+    total: parts.length,
+    saved: new Set(),
+    concurrency,
+    signal,
+    generate: (index) => fetchProviderSection(config, parts[index], signal, context),
+    checkpoint: async (index, samples) => {
+      Object.assign(record, await saveSection(record, index, encodeWav(samples)));
+    },
+  });
+  const ms = performance.now() - start;
+  await context.close();
+  return { ms, sections: parts.length, savedCount: record.savedCount };
+}

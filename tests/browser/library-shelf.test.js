@@ -1,0 +1,117 @@
+// The shelf and the player in the built library page (app.html) in Chromium, with the fake host
+// and a library stored beforehand with real section WAVs.
+import { describe, expect, it } from 'vitest';
+import { answerCommand, commandCalls } from '../support/fake-host.mjs';
+import { seededSarv, seedLibraryInPage } from '../support/library-seed.mjs';
+import { useLibraryBrowser } from './library-setup.mjs';
+import { storedSarvs } from './pill-setup.mjs';
+
+const library = useLibraryBrowser();
+
+/** Stores the sarvs in the origin's library before the library page opens. */
+async function seed(...sarvs) {
+  const page = await library.context.newPage();
+  await page.goto(`${library.url}/sarv.svg`);
+  await page.evaluate(seedLibraryInPage, sarvs);
+  await page.close();
+}
+
+const seconds = (count, length = 1) => Array.from({ length: count }, (_, index) => ({ index, seconds: length }));
+
+const shelfTitles = (page) => page.locator('#library > article h3').allTextContents();
+const card = (page, title) => page.locator('#library > article', { has: page.locator('h3', { hasText: title }) });
+const audioState = (page) =>
+  page.evaluate(() => {
+    const audio = document.getElementById('audio');
+    return { paused: audio.paused, time: audio.currentTime, source: audio.getAttribute('src') };
+  });
+
+describe('library page shelf', () => {
+  it('hides the shelf of an empty library; shows stored sarvs as cards, newest first, in their states', async () => {
+    const empty = await library.openLibrary({ hash: '#library' });
+    await expect.poll(() => empty.evaluate(() => document.getElementById('library-view').hidden)).toBe(false);
+    expect(await empty.evaluate(() => document.getElementById('shelf').hidden)).toBe(true);
+
+    await seed(
+      seededSarv({ id: 'abc', title: 'Older and ready', status: 'ready', parts: ['A.', 'B.'], created: 1 }, seconds(2)),
+      seededSarv({ id: 'b', title: 'Paused part way', parts: Array(8).fill('P.'), created: 2 }, seconds(3, 0.2)),
+    );
+    const page = await library.openLibrary({ hash: '#library' });
+    await expect.poll(() => shelfTitles(page)).toEqual(['Paused part way', 'Older and ready']);
+    expect(await card(page, 'Paused part way').locator('.row').innerText()).toMatch(/37% recorded\s*Continue\s*Listen now/);
+    expect(await card(page, 'Older and ready').locator('.cassette').getAttribute('style')).toContain('#b8654c');
+    expect(await card(page, 'Older and ready').locator('.sarv-play').textContent()).toBe('Play');
+  });
+
+  it('Play opens the player and plays from the stored position; pausing stores the position, which a reload reopens', async () => {
+    // Long enough that a slow machine does not reach its end while the test looks at it.
+    await seed(seededSarv({ id: 's1', title: 'Evening read', status: 'ready', parts: ['A.', 'B.', 'C.'], position: 1.2 }, seconds(3, 10)));
+    const page = await library.openLibrary({ hash: '#library' });
+    await card(page, 'Evening read').getByRole('button', { name: 'Resume', exact: true }).click();
+    await page.waitForFunction(() => !document.getElementById('audio').paused && document.getElementById('audio').currentTime > 1.3);
+    expect(await page.evaluate(() => location.hash)).toBe('#sarv=s1');
+    expect(await page.locator('#listen-view').isVisible()).toBe(true);
+    expect(await page.locator('#playing-title').textContent()).toBe('Evening read');
+
+    await page.locator('#play-toggle').click();
+    await page.waitForFunction(() => document.getElementById('audio').paused);
+    const pausedAt = (await audioState(page)).time;
+    await expect.poll(async () => (await storedSarvs(page))[0].position).toBeCloseTo(pausedAt, 3);
+
+    const reopened = await library.openLibrary({ hash: '#sarv=s1' });
+    await reopened.waitForFunction(() => Number.isFinite(document.getElementById('audio').duration));
+    await expect.poll(async () => (await audioState(reopened)).time).toBeCloseTo(pausedAt, 2);
+    expect((await audioState(reopened)).paused).toBe(true);
+  });
+
+  it('Remove asks the host first; removing the open sarv while it plays stops it and hides the player', async () => {
+    await seed(
+      seededSarv({ id: 'keep', title: 'Keep me', status: 'ready', created: 1 }, seconds(1)),
+      seededSarv({ id: 'gone', title: 'Remove me', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, seconds(3, 10)),
+    );
+    const page = await library.openLibrary({ hash: '#library' });
+    await card(page, 'Remove me').getByRole('button', { name: 'Play', exact: true }).click();
+    await page.waitForFunction(() => !document.getElementById('audio').paused);
+    await page.locator('#library-link').click();
+
+    // The fake host answers null until told otherwise: that counts as Cancel.
+    await card(page, 'Remove me').getByRole('button', { name: 'Remove', exact: true }).click();
+    await expect.poll(() => commandCalls(page, 'ask')).toHaveLength(1);
+    expect(await shelfTitles(page)).toEqual(['Remove me', 'Keep me']);
+    expect((await audioState(page)).paused).toBe(false);
+
+    await answerCommand(page, 'ask', true);
+    await card(page, 'Remove me').getByRole('button', { name: 'Remove', exact: true }).click();
+    await expect.poll(() => shelfTitles(page)).toEqual(['Keep me']);
+    expect(await commandCalls(page, 'ask')).toEqual([
+      { message: 'Remove “Remove me” and its audio from this Mac?', ok: 'Remove' },
+      { message: 'Remove “Remove me” and its audio from this Mac?', ok: 'Remove' },
+    ]);
+    expect(await audioState(page)).toEqual({ paused: true, time: 0, source: null });
+    expect(await page.evaluate(() => document.getElementById('player-panel').hidden)).toBe(true);
+    expect(await page.evaluate(() => document.getElementById('now-playing').hidden)).toBe(true);
+    expect(Object.keys(await storedSarvs(page))).toHaveLength(1);
+  });
+
+  it('Save text and Download save the text and the joined audio under safe names', async () => {
+    await seed(seededSarv({ id: 'd1', title: 'Files: “a/b”', text: 'Spoken words.', status: 'ready', parts: ['A.', 'B.'] }, seconds(2, 0.5)));
+    const page = await library.openLibrary({ hash: '#library' });
+    const [text] = await Promise.all([page.waitForEvent('download'), card(page, 'Files').getByRole('button', { name: 'Save text' }).click()]);
+    expect(text.suggestedFilename()).toBe('Files ab.txt');
+    expect(await readDownload(text)).toEqual(Buffer.from('Spoken words.'));
+
+    await card(page, 'Files').getByRole('button', { name: 'Play', exact: true }).click();
+    await page.waitForFunction(() => document.getElementById('download').getAttribute('href'));
+    const [audio] = await Promise.all([page.waitForEvent('download'), page.locator('#download').click()]);
+    expect(audio.suggestedFilename()).toBe('Files ab.wav');
+    const bytes = await readDownload(audio);
+    expect(bytes.subarray(0, 4).toString('latin1')).toBe('RIFF');
+    expect(bytes.length).toBe(44 + 2 * 24000);
+  });
+});
+
+async function readDownload(download) {
+  const chunks = [];
+  for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+  return Buffer.concat(chunks);
+}

@@ -1,0 +1,306 @@
+// Making and continuing sarvs in the library page, in Chromium with the recorded fake host, the
+// tiny on-device voice on its loopback hub and the loopback fakes of both remote services.
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
+import { commandCalls } from '../support/fake-host.mjs';
+import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
+import { useLibraryBrowser } from './library-setup.mjs';
+
+const library = useLibraryBrowser();
+let fakes;
+beforeAll(async () => {
+  fakes = await startSpeechServiceFakes();
+});
+afterAll(() => fakes?.close());
+afterEach(() => fakes.reset());
+
+/**
+ * Runs in the page before its modules: `storageEstimate` replaces the browser's storage estimate;
+ * `failSectionStore` (n) makes the n-th section store fail as a full disk does.
+ */
+function pageSetup({ storageEstimate, failSectionStore }) {
+  if (storageEstimate) navigator.storage.estimate = async () => storageEstimate;
+  if (failSectionStore) {
+    const put = IDBObjectStore.prototype.put;
+    let sectionStores = 0;
+    IDBObjectStore.prototype.put = function (...args) {
+      if (this.name === 'chunks' && ++sectionStores === failSectionStore) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return put.apply(this, args);
+    };
+  }
+}
+
+/** Opens the library page, its first view shown, ready for Make. */
+async function openMakingPage({ answers, hash, storageEstimate, failSectionStore } = {}) {
+  const page = await library.openLibrary({ answers, hash, beforeLoad: pageSetup, beforeLoadArg: { storageEstimate, failSectionStore } });
+  await page.waitForFunction(() => document.activeElement?.matches('h1, h2'));
+  await page.evaluate(prepareMakingPage);
+  return page;
+}
+
+/** Fills the composer the way typing or pasting would. */
+async function fillDraft(page, { title = '', text = '', url = '' }) {
+  await page.evaluate(
+    ({ title, text, url }) => {
+      for (const [id, value] of Object.entries({ title, text, url })) {
+        const field = document.getElementById(id);
+        field.value = value;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    },
+    { title, text, url },
+  );
+}
+
+/** Chooses a provider and key in Settings without opening the dialog. */
+async function chooseProvider(page, provider, { key = '', parallel, voice } = {}) {
+  await page.evaluate(
+    ({ provider, key, parallel, voice }) => {
+      const set = (id, value) => {
+        const control = document.getElementById(id);
+        control.value = value;
+        control.dispatchEvent(new Event(control.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));
+      };
+      set('provider', provider);
+      set('api-key', key);
+      if (parallel) set('cloud-parallel', parallel);
+      if (voice) set('eleven-voice', voice);
+    },
+    { provider, key, parallel, voice },
+  );
+}
+
+const storedSarvs = (page) => page.evaluate(storedSarvsInPage);
+const statusLine = (page) => page.evaluate(() => ({ text: document.getElementById('message').textContent, error: document.getElementById('message').className === 'error' }));
+const draft = (page) => page.evaluate(() => ({ title: document.getElementById('title').value, text: document.getElementById('text').value }));
+
+/** Waits until the run has ended with the card in `stage`. */
+const runEnded = (page, stage) =>
+  page.waitForFunction(
+    (stage) => document.getElementById('generation-panel').dataset.stage === stage && !document.getElementById('generate').disabled,
+    stage,
+    { timeout: 60_000 },
+  );
+
+async function make(page) {
+  await page.click('#generate');
+}
+
+describe('Make with the on-device voice', () => {
+  it('refuses 19 and 250,001 characters and makes a sarv of 20, which ends "ready"', async () => {
+    const page = await openMakingPage();
+    await fillDraft(page, { text: `  ${'a'.repeat(19)}  ` });
+    await make(page);
+    expect(await statusLine(page)).toEqual({ text: 'Use between 20 and 250,000 characters.', error: true });
+    await fillDraft(page, { text: 'a '.repeat(125_000) + 'b' });
+    await make(page);
+    expect(await statusLine(page)).toEqual({ text: 'Use between 20 and 250,000 characters.', error: true });
+    expect(await storedSarvs(page)).toEqual([]);
+
+    await fillDraft(page, { title: '  A short one  ', text: '  Exactly twenty chars  ', url: '' });
+    await make(page);
+    await runEnded(page, 'ready');
+    const [sarv] = await storedSarvs(page);
+    expect(sarv).toMatchObject({
+      title: 'A short one',
+      text: 'Exactly twenty chars',
+      source: '',
+      provider: 'local',
+      voice: 'af_heart',
+      voiceName: 'Heart',
+      model: 'hexgrad/Kokoro-82M',
+      parts: ['Exactly twenty chars'],
+      completed: 1,
+      savedCount: 1,
+      position: 0,
+      status: 'ready',
+      error: '',
+      sections: [0],
+    });
+    expect(typeof sarv.id).toBe('string');
+    expect(sarv.parallel).toBeUndefined();
+    expect(await page.textContent('#generation-heading')).toBe('Your sarv is ready.');
+    expect(await page.textContent('#generation-action')).toBe('Play sarv');
+    expect(fakes.deepinfra.requests.length + fakes.elevenlabs.requests.length).toBe(0);
+  });
+
+  it('keeps the draft and stores nothing when the storage question is declined', async () => {
+    const page = await openMakingPage({ answers: { ask: false }, storageEstimate: { quota: 40_000_000, usage: 39_500_000 } });
+    const text = 'word '.repeat(5000).trim();
+    await fillDraft(page, { title: 'Long', text });
+    await make(page);
+    await page.waitForFunction(() => !document.getElementById('generate').disabled);
+    const [ask] = await commandCalls(page, 'ask');
+    // 5,000 words at 160 a minute and 48,000 bytes a second: 90 MB.
+    expect(ask).toEqual({
+      message: 'This sarv needs about 90 MB of storage, but this browser reports about 0 MB free. Recording pauses if storage fills. Continue anyway?',
+      ok: 'Continue',
+    });
+    expect(await storedSarvs(page)).toEqual([]);
+    expect(await draft(page)).toEqual({ title: 'Long', text });
+  });
+});
+
+describe('Make with a remote voice', () => {
+  it('asks about the cost with the count grouped, and a declined question stores nothing', async () => {
+    const page = await openMakingPage({ answers: { ask: false } });
+    await chooseProvider(page, 'deepinfra', { key: 'di-key' });
+    await fillDraft(page, { text: 'x'.repeat(1234) });
+    await make(page);
+    await page.waitForFunction(() => !document.getElementById('generate').disabled);
+    expect(await commandCalls(page, 'ask')).toEqual([
+      {
+        message: 'Send 1,234 characters to DeepInfra? Generation is billed to your account. Completed sections are saved if interrupted.',
+        ok: 'Send',
+      },
+    ]);
+    expect(await storedSarvs(page)).toEqual([]);
+    expect((await draft(page)).text).toBe('x'.repeat(1234));
+    expect(fakes.deepinfra.requests).toEqual([]);
+  });
+
+  it.each([
+    ['deepinfra', { key: '   ' }, 'Enter your provider API key first.'],
+    ['elevenlabs', { key: 'k', voice: 'bad/voice' }, 'Enter a valid ElevenLabs voice ID.'],
+  ])('%s settings that do not validate open Settings with the message, before any question', async (provider, settings, message) => {
+    const page = await openMakingPage({ answers: { ask: true } });
+    await chooseProvider(page, provider, settings);
+    await fillDraft(page, { text: twoSections });
+    await make(page);
+    await page.waitForFunction(() => document.getElementById('settings').open);
+    expect(await statusLine(page)).toEqual({ text: message, error: true });
+    expect(await commandCalls(page, 'ask')).toEqual([]);
+    expect(await storedSarvs(page)).toEqual([]);
+  });
+
+  it('records an ElevenLabs sarv with word times, the key sent only to ElevenLabs', async () => {
+    const page = await openMakingPage({ answers: { ask: true } });
+    await chooseProvider(page, 'elevenlabs', { key: ' xi-key ', voice: 'myVoice01' });
+    await fillDraft(page, { title: 'Eleven', text: twoSections });
+    await make(page);
+    await runEnded(page, 'ready');
+    const [sarv] = await storedSarvs(page);
+    expect(sarv).toMatchObject({
+      provider: 'elevenlabs',
+      voice: 'myVoice01',
+      voiceName: 'Your ElevenLabs voice',
+      model: 'eleven_flash_v2_5',
+      status: 'ready',
+      sections: [0, 1],
+      withWords: 2,
+    });
+    expect(fakes.elevenlabs.requests.map((r) => [r.headers['xi-api-key'], r.body.text])).toEqual(sarv.parts.map((part) => ['xi-key', part]));
+    expect(fakes.deepinfra.requests).toEqual([]);
+  });
+
+  it('Stop ends the run "paused" with a plain status; Continue records only the missing sections', async () => {
+    const page = await openMakingPage({ answers: { ask: true } });
+    await chooseProvider(page, 'deepinfra', { key: 'di-key', parallel: '1' });
+    await fillDraft(page, { text: threeSections });
+    fakes.deepinfra.queue('ok', 'slow');
+    await make(page);
+    await expect.poll(() => fakes.deepinfra.requests.length, { timeout: 30_000 }).toBe(2);
+    // Leaving the page is questioned only while the run goes on.
+    const leavingQuestioned = () =>
+      page.evaluate(() => {
+        const leaving = new Event('beforeunload', { cancelable: true });
+        window.dispatchEvent(leaving);
+        return leaving.defaultPrevented;
+      });
+    expect(await leavingQuestioned()).toBe(true);
+    await page.click('#generation-action');
+    await runEnded(page, 'paused');
+    expect(await leavingQuestioned()).toBe(false);
+    let [sarv] = await storedSarvs(page);
+    expect(sarv.parts).toHaveLength(3);
+    expect(sarv).toMatchObject({ status: 'paused', error: 'Stopped. Completed sections are saved.', sections: [0] });
+    expect(await statusLine(page)).toEqual({ text: 'Stopped. Completed sections are saved.', error: false });
+    expect(await page.textContent('#generation-stage')).toBe('Stopped. Completed sections are saved.');
+
+    await page.click('#generation-action');
+    await runEnded(page, 'ready');
+    [sarv] = await storedSarvs(page);
+    expect(sarv).toMatchObject({ status: 'ready', error: '', completed: 3, savedCount: 3, sections: [0, 1, 2] });
+    expect(fakes.deepinfra.requests.map((r) => r.body.input)).toEqual([sarv.parts[0], sarv.parts[1], sarv.parts[1], sarv.parts[2]]);
+    // The cost was agreed to once, when the sarv was made.
+    expect(await commandCalls(page, 'ask')).toHaveLength(1);
+  });
+
+  it('a provider failure ends the run "paused" with its message and the earlier sections kept', async () => {
+    const page = await openMakingPage({ answers: { ask: true } });
+    await chooseProvider(page, 'deepinfra', { key: 'di-key', parallel: '1' });
+    await fillDraft(page, { text: threeSections });
+    fakes.deepinfra.queue('ok', 429);
+    await make(page);
+    await runEnded(page, 'paused');
+    const message = 'Provider quota or rate limit reached. Check your account, then resume.';
+    expect((await storedSarvs(page))[0]).toMatchObject({ status: 'paused', error: message, sections: [0] });
+    expect(await statusLine(page)).toEqual({ text: message, error: true });
+  });
+
+  it('a storage-full failure on the third section keeps two', async () => {
+    const page = await openMakingPage({ answers: { ask: true }, failSectionStore: 3 });
+    await chooseProvider(page, 'deepinfra', { key: 'di-key', parallel: '1' });
+    await fillDraft(page, { text: threeSections });
+    await make(page);
+    await runEnded(page, 'paused');
+    const message = 'Browser storage is full. Download and remove older listens, then continue.';
+    expect((await storedSarvs(page))[0]).toMatchObject({ status: 'paused', error: message, completed: 2, savedCount: 2, sections: [0, 1] });
+    expect(await statusLine(page)).toEqual({ text: message, error: true });
+  });
+
+  it("a second page's Make while the first records stores its sarv and gets the lock message", async () => {
+    const first = await openMakingPage({ answers: { ask: true } });
+    await chooseProvider(first, 'deepinfra', { key: 'di-key', parallel: '1' });
+    await fillDraft(first, { title: 'First', text: twoSections });
+    fakes.deepinfra.queue('slow');
+    await make(first);
+    await expect.poll(() => fakes.deepinfra.requests.length, { timeout: 30_000 }).toBe(1);
+
+    const second = await openMakingPage({ answers: { ask: true }, hash: '#new' });
+    await chooseProvider(second, 'deepinfra', { key: 'di-key' });
+    await fillDraft(second, { title: 'Second', text: twoSections });
+    await make(second);
+    await expect.poll(() => statusLine(second), { timeout: 30_000 }).toEqual({ text: 'Another tab is generating audio. Finish or stop that listen first.', error: true });
+    const sarvs = await storedSarvs(second);
+    expect(sarvs.map((s) => [s.title, s.status, s.sections])).toEqual([
+      ['Second', 'paused', []],
+      ['First', 'generating', []],
+    ]);
+    expect(fakes.deepinfra.requests).toHaveLength(1);
+
+    await first.click('#generation-action');
+    await runEnded(first, 'paused');
+  });
+
+  it('a run over a sarv whose sections are all stored ends "ready" at once', async () => {
+    const page = await openMakingPage({ answers: { ask: true } });
+    await chooseProvider(page, 'deepinfra', { key: 'di-key', parallel: '1' });
+    await fillDraft(page, { text: twoSections });
+    fakes.deepinfra.queue('ok', 'slow');
+    await make(page);
+    await expect.poll(() => fakes.deepinfra.requests.length, { timeout: 30_000 }).toBe(2);
+    await page.click('#generation-action');
+    await runEnded(page, 'paused');
+    // Another page recorded the missing section meanwhile.
+    await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const opening = indexedDB.open('lumaro-reader');
+          opening.onsuccess = () => {
+            const transaction = opening.result.transaction('chunks', 'readwrite');
+            transaction.objectStore('chunks').get(IDBKeyRange.lowerBound(['', 0])).onsuccess = (event) => {
+              const { article, blob } = event.target.result;
+              transaction.objectStore('chunks').put({ article, index: 1, blob });
+            };
+            transaction.oncomplete = () => resolve();
+          };
+        }),
+    );
+    const before = fakes.deepinfra.requests.length;
+    await page.click('#generation-action');
+    await runEnded(page, 'ready');
+    expect(fakes.deepinfra.requests.length).toBe(before);
+    expect((await storedSarvs(page))[0]).toMatchObject({ status: 'ready', completed: 2, sections: [0, 1] });
+  });
+});

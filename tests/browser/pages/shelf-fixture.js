@@ -1,0 +1,133 @@
+/**
+ * In-page helpers for the shelf and player tests: the library page's own player panel markup
+ * (read from the page's source) with a shelf, the page modules that draw them, and the rest of
+ * the page stood in for by actions that record their calls. Importing it sets `window.shelf`.
+ */
+import * as library from '/web/pipeline/library.js';
+import { sectionWav, until as untilWithin } from '/tests/browser/pages/player-fixture.js';
+import { SarvPlayer } from '/web/pipeline/sarv-player.js';
+import { createCassette } from '/web/index/cassette.js';
+import { bindPlayingMarks, renderLibrary, syncPlayingState } from '/web/index/library-list.js';
+import { actions, bindActions, page, state } from '/web/index/page-state.js';
+import { bindPlayerControls } from '/web/index/player-transport.js';
+import { bindPositionSaving, savePosition } from '/web/index/position-saving.js';
+import {
+  bindSpeedSelect,
+  closeSarv,
+  openSarv,
+  playSarv,
+  prepareDownload,
+  refreshOpenSarv,
+  renderPlaybackStatus,
+} from '/web/index/player-view.js';
+
+/** A sarv record with every field the library page writes; `fields` replace any of them. */
+export function sarvRecord(fields = {}) {
+  return {
+    id: crypto.randomUUID(),
+    title: 'A sarv',
+    text: 'Some text.',
+    source: '',
+    provider: 'local',
+    voice: 'af_heart',
+    voiceName: 'Heart',
+    model: 'hexgrad/Kokoro-82M',
+    parts: ['Some text.'],
+    completed: 0,
+    duration: 0,
+    position: 0,
+    status: 'paused',
+    error: '',
+    created: Date.now(),
+    ...fields,
+  };
+}
+
+/**
+ * Stores a sarv through the library store: its record, then a section WAV of `seconds` for each
+ * index of `sections`. Returns the record as stored (with its summary).
+ * @param {object} fields
+ * @param {number[]} [sections] indices to store
+ * @param {number} [seconds] length of each section
+ */
+export async function storeSarv(fields, sections = [], seconds = 0.5) {
+  let stored = sarvRecord(fields);
+  await library.putSarv(stored);
+  for (const index of sections) stored = await library.saveSection(stored, index, sectionWav(seconds, index));
+  return stored;
+}
+
+/** Resolves when `predicate` holds, checked every frame; generous, for a busy machine. */
+export const until = (predicate, label) => untilWithin(predicate, label, 15000);
+
+/** Puts the shelf and the page's own player panel into the test page and binds the modules. */
+export async function setUpShelfPage() {
+  const markup = await (await fetch('/web/index/index.html')).text();
+  const source = new DOMParser().parseFromString(markup, 'text/html');
+  const listen = document.createElement('section');
+  listen.id = 'listen-view';
+  listen.append(document.adoptNode(source.getElementById('player-panel')));
+  const shelf = document.createElement('section');
+  shelf.id = 'shelf';
+  shelf.innerHTML = '<h2>Shelf</h2><div id="library"></div>';
+  const reading = document.createElement('p');
+  reading.id = 'reading-buffer-status';
+  const message = document.createElement('p');
+  message.id = 'message';
+  document.getElementById('audio').remove();
+  document.body.append(message, listen, shelf, reading);
+
+  const calls = [];
+  const record = (name) => (...args) => calls.push({ name, args: JSON.parse(JSON.stringify(args)) });
+  page.audio = document.getElementById('audio');
+  page.player = new SarvPlayer(page.audio, {
+    onChange: () => renderPlaybackStatus(),
+    onError: (error) => calls.push({ name: 'playError', args: [error.message] }),
+  });
+  page.setMediaMetadata = (sarv) => calls.push({ name: 'setMediaMetadata', args: [sarv ? sarv.title : null] });
+  page.readerView = {
+    set: (sarv, chunks) => calls.push({ name: 'reader.set', args: [sarv.id, chunks.map((chunk) => chunk.index)] }),
+    update: (chunks) => calls.push({ name: 'reader.update', args: [chunks.map((chunk) => chunk.index)] }),
+    clear: record('reader.clear'),
+  };
+  page.generationPanel = { hasSarv: false, remove: record('generationPanel.remove') };
+  bindActions({
+    renderLibrary: () => renderLibrary(),
+    syncPlayingState: () => syncPlayingState(),
+    createCassette,
+    openSarv,
+    playSarv,
+    refreshOpenSarv,
+    renderPlaybackStatus,
+    savePosition,
+    closeSarv,
+    showView: (view) => {
+      state.currentView = view;
+    },
+    navigateTo: (view) => {
+      calls.push({ name: 'navigateTo', args: [view] });
+      state.currentView = view;
+    },
+    renderNowPlaying: () => {},
+    reloadLibrary: async () => {
+      calls.push({ name: 'reloadLibrary', args: [] });
+      state.librarySarvs = await library.listSarvs();
+      renderLibrary();
+    },
+    continueSarv: record('continueSarv'),
+    stopGeneration: record('stopGeneration'),
+    savePreferences: record('savePreferences'),
+  });
+  bindPlayerControls(page.audio, document.getElementById('player-panel'));
+  bindPositionSaving(page.audio);
+  bindPlayingMarks(page.audio);
+  bindSpeedSelect(document.getElementById('speed'));
+  return { calls };
+}
+
+/** Loads the library as the page would and draws the shelf. */
+export async function reload() {
+  await actions.reloadLibrary();
+}
+
+window.shelf = { library, state, page, actions, storeSarv, sarvRecord, sectionWav, until, setUpShelfPage, reload, prepareDownload };

@@ -1,0 +1,476 @@
+// The shelf's cards and the player view on the library page's own markup in Chromium, with sarvs
+// stored through the library store and real section WAVs played at real speed. The page frame
+// around them (views, routing, making) is stood in for by actions that record their calls.
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { startPipelineBrowser } from '../support/pipeline-page.mjs';
+
+let browser;
+let opened = [];
+beforeAll(async () => {
+  browser = await startPipelineBrowser();
+});
+afterAll(() => browser?.close());
+afterEach(async () => {
+  for (const page of opened.splice(0)) {
+    expect(page.pageErrors).toEqual([]);
+    await page.close();
+  }
+});
+
+/** A fresh page (its own empty library) with the shelf and player set up; `window.calls` records the stand-ins. */
+async function shelfPage() {
+  const page = await browser.openPage();
+  opened.push(page);
+  // A string, so that the test runner does not rewrite the page's own dynamic import.
+  await page.evaluate(`(async () => {
+    await new Promise((resolve) => {
+      const removal = indexedDB.deleteDatabase('lumaro-reader');
+      removal.onsuccess = removal.onerror = removal.onblocked = resolve;
+    });
+    await import('/tests/browser/pages/shelf-fixture.js');
+    window.calls = (await window.shelf.setUpShelfPage()).calls;
+  })()`);
+  return page;
+}
+
+/** What each card shows, in shelf order. */
+const cards = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('#library > article')].map((card) => {
+      const bar = card.querySelector('progress');
+      const cassette = card.querySelector('.cassette');
+      return {
+        title: card.querySelector('h3').textContent,
+        active: card.classList.contains('active'),
+        cassette: {
+          tag: cassette.tagName.toLowerCase(),
+          label: cassette.getAttribute('aria-label'),
+          colour: cassette.style.getPropertyValue('--sarv-color'),
+          imprint: cassette.querySelector('.cassette-imprint').textContent,
+        },
+        bar: bar && { label: bar.getAttribute('aria-label'), value: Math.round(bar.value * 10) / 10, duration: bar.dataset.duration },
+        failure: card.querySelector('.failure')?.textContent ?? null,
+        row: [...card.querySelector('.row').children].map((item) => (item.disabled ? `${item.textContent} (disabled)` : item.textContent)),
+        actions: [...card.querySelector('.actions').children].map((item) => item.textContent),
+      };
+    }),
+  );
+
+const clickInCard = (page, title, text) =>
+  page
+    .locator('#library > article', { has: page.locator('h3', { hasText: title }) })
+    .getByRole('button', { name: text, exact: true })
+    .click();
+
+describe('shelf cards', () => {
+  it('show each sarv in its state, newest first, with the fallbacks of a record lacking fields', async () => {
+    const page = await shelfPage();
+    const shelfWhenEmpty = await page.evaluate(async () => {
+      await window.shelf.reload();
+      return document.getElementById('shelf').hidden;
+    });
+    expect(shelfWhenEmpty).toBe(true);
+
+    await page.evaluate(async () => {
+      const { storeSarv, library, sarvRecord, reload } = window.shelf;
+      await storeSarv({ id: 'abc', title: 'Resumable', status: 'ready', duration: 60, position: 10, created: 9 });
+      await storeSarv({ id: 'a', title: 'Barely started', status: 'ready', duration: 150, position: 0.5, created: 8 });
+      await storeSarv({ title: 'Near its end', status: 'ready', duration: 89, position: 88.5, created: 7 });
+      await storeSarv(
+        { title: 'Paused part way', status: 'paused', parts: Array(8).fill('Part.'), error: 'Stopped. Completed sections are saved.', created: 6 },
+        [0, 1, 2],
+      );
+      await storeSarv({ title: 'Nothing yet', status: 'paused', parts: ['One.', 'Two.'], created: 5 });
+      // Records of older pages: no duration, no savedCount, no parts, no error.
+      const bare = sarvRecord({ title: 'Bare ready', status: 'ready', created: 4 });
+      delete bare.duration;
+      delete bare.position;
+      await library.putSarv(bare);
+      const unfinished = sarvRecord({ title: 'Bare unfinished', status: 'generating', completed: 2, created: 3 });
+      delete unfinished.parts;
+      delete unfinished.error;
+      await library.putSarv(unfinished);
+      await reload();
+    });
+
+    const saveAndRemove = ['Save text', 'Remove'];
+    expect(await page.evaluate(() => document.getElementById('shelf').hidden)).toBe(false);
+    expect(await cards(page)).toEqual([
+      {
+        title: 'Resumable',
+        active: false,
+        cassette: { tag: 'button', label: 'Play Resumable', colour: '#b8654c', imprint: 'QUILLO 1 MIN' },
+        bar: { label: 'Listening progress for Resumable', value: 16.7, duration: '60' },
+        failure: null,
+        row: ['Resume'],
+        actions: saveAndRemove,
+      },
+      {
+        title: 'Barely started',
+        active: false,
+        cassette: { tag: 'button', label: 'Play Barely started', colour: '#607aa5', imprint: 'QUILLO 3 MIN' },
+        bar: { label: 'Listening progress for Barely started', value: 0.3, duration: '150' },
+        failure: null,
+        row: ['Play'],
+        actions: saveAndRemove,
+      },
+      expect.objectContaining({ title: 'Near its end', row: ['Play'], cassette: expect.objectContaining({ imprint: 'QUILLO 1 MIN' }) }),
+      {
+        title: 'Paused part way',
+        active: false,
+        cassette: expect.objectContaining({ tag: 'span', label: 'Paused part way — audio not ready', imprint: 'QUILLO IN THE MAKING' }),
+        bar: null,
+        failure: 'Stopped. Completed sections are saved.',
+        row: ['37% recorded', 'Continue', 'Listen now'],
+        actions: saveAndRemove,
+      },
+      expect.objectContaining({ title: 'Nothing yet', failure: null, row: ['0% recorded', 'Try again'] }),
+      expect.objectContaining({
+        title: 'Bare ready',
+        bar: { label: 'Listening progress for Bare ready', value: 0, duration: '1' },
+        row: ['Play'],
+        cassette: expect.objectContaining({ imprint: 'QUILLO 1 MIN' }),
+      }),
+      expect.objectContaining({ title: 'Bare unfinished', failure: null, row: ['0% recorded', 'Continue', 'Listen now'] }),
+    ]);
+  });
+
+  it('while a run goes on: its card records with Stop and no Remove, every other Continue is disabled', async () => {
+    const page = await shelfPage();
+    await page.evaluate(async () => {
+      const { storeSarv, state, reload } = window.shelf;
+      const running = await storeSarv({ title: 'Running', status: 'generating', parts: Array(8).fill('Part.'), created: 3 }, [0, 1, 2]);
+      await storeSarv({ title: 'Waiting its turn', status: 'paused', parts: ['One.', 'Two.'], created: 2 }, [0]);
+      await storeSarv({ title: 'Left by a closed page', status: 'generating', parts: ['One.', 'Two.'], created: 1 });
+      state.isGenerating = true;
+      state.generatingId = running.id;
+      await reload();
+    });
+    expect(await cards(page)).toEqual([
+      expect.objectContaining({
+        title: 'Running',
+        bar: { label: 'Narration progress', value: 37.5, duration: undefined },
+        row: ['Recording…', 'Stop', 'Listen now'],
+        actions: ['Save text'],
+      }),
+      expect.objectContaining({ title: 'Waiting its turn', row: ['50% recorded', 'Continue (disabled)', 'Listen now'], actions: ['Save text', 'Remove'] }),
+      expect.objectContaining({ title: 'Left by a closed page', row: ['0% recorded', 'Try again (disabled)'] }),
+    ]);
+
+    await clickInCard(page, 'Running', 'Stop');
+    await page.evaluate(() => {
+      window.shelf.state.isGenerating = false;
+      window.shelf.state.generatingId = null;
+      window.shelf.actions.renderLibrary();
+    });
+    await clickInCard(page, 'Waiting its turn', 'Continue');
+    const runCalls = await page.evaluate(() =>
+      window.calls.filter((call) => call.name !== 'reloadLibrary').map((call) => [call.name, call.args[0]?.title ?? null]),
+    );
+    expect(runCalls).toEqual([
+      ['stopGeneration', null],
+      ['continueSarv', 'Waiting its turn'],
+    ]);
+  });
+
+  it('Save text saves the sarv’s text under a safe name', async () => {
+    const page = await shelfPage();
+    await page.evaluate(async () => {
+      await window.shelf.storeSarv({ title: 'Cats/Dogs: a “study”?', text: 'Cats and dogs, compared.\nAt length.', status: 'paused' });
+      await window.shelf.reload();
+    });
+    const [download] = await Promise.all([page.waitForEvent('download'), clickInCard(page, 'Cats/Dogs', 'Save text')]);
+    expect(download.suggestedFilename()).toBe('CatsDogs a study.txt');
+    const chunks = [];
+    for await (const chunk of await download.createReadStream()) chunks.push(chunk);
+    expect(Buffer.concat(chunks).toString('utf8')).toBe('Cats and dogs, compared.\nAt length.');
+  });
+
+  it('Remove asks first; removing the open sarv while it plays closes the player, the reader and the media session', async () => {
+    const page = await shelfPage();
+    await page.evaluate(async () => {
+      const { storeSarv, reload, page: objects, until } = window.shelf;
+      await storeSarv({ title: 'Keep me', status: 'ready', created: 1 }, [0]);
+      const open = await storeSarv({ title: 'Playing now', status: 'ready', created: 2 }, [0, 1, 2, 3], 5);
+      await reload();
+      await window.shelf.actions.playSarv(open);
+      await until(() => !objects.audio.paused && objects.audio.currentTime > 0, 'playback');
+    });
+    const questions = [];
+    let answer = false;
+    page.on('dialog', (dialog) => {
+      questions.push(dialog.message());
+      return answer ? dialog.accept() : dialog.dismiss();
+    });
+
+    await clickInCard(page, 'Playing now', 'Remove');
+    await page.waitForTimeout(100);
+    const declined = await page.evaluate(async () => ({
+      stored: (await window.shelf.library.listSarvs()).length,
+      playing: !window.shelf.page.audio.paused,
+    }));
+    expect(declined).toEqual({ stored: 2, playing: true });
+
+    answer = true;
+    await page.evaluate(() => window.calls.splice(0));
+    await clickInCard(page, 'Playing now', 'Remove');
+    await page.waitForFunction(() => document.querySelectorAll('#library > article').length === 1);
+    const removed = await page.evaluate(async () => {
+      const { audio } = window.shelf.page;
+      return {
+        paused: audio.paused,
+        source: audio.getAttribute('src'),
+        panelHidden: document.getElementById('player-panel').hidden,
+        openRecord: window.shelf.state.openRecord,
+        downloadUrl: window.shelf.state.downloadUrl,
+        stored: (await window.shelf.library.listSarvs()).map((record) => record.title),
+        sections: (await window.shelf.library.getSections(window.shelf.state.librarySarvs[0].id)).length,
+        calls: window.calls.map((call) => [call.name, call.args[0] ?? null]),
+      };
+    });
+    expect(questions).toEqual(['Remove “Playing now” and its audio from this browser?', 'Remove “Playing now” and its audio from this browser?']);
+    expect(removed).toEqual({
+      paused: true,
+      source: null,
+      panelHidden: true,
+      openRecord: null,
+      downloadUrl: null,
+      stored: ['Keep me'],
+      sections: 1,
+      calls: [
+        ['setMediaMetadata', null],
+        ['reader.clear', null],
+        ['generationPanel.remove', expect.any(String)],
+        ['reloadLibrary', null],
+      ],
+    });
+  });
+
+  it('a delete that fails leaves the card until the next reload, and nothing escapes the click', async () => {
+    const page = await shelfPage();
+    await page.evaluate(async () => {
+      await window.shelf.storeSarv({ title: 'Stubborn', status: 'paused' });
+      await window.shelf.reload();
+      // Storage that refuses every write from now on.
+      IDBObjectStore.prototype.delete = () => {
+        throw new DOMException('The disk is full.', 'QuotaExceededError');
+      };
+    });
+    page.on('dialog', (dialog) => dialog.accept());
+    const reloads = () => page.evaluate(() => window.calls.filter((call) => call.name === 'reloadLibrary').length);
+    const reloadsBefore = await reloads();
+    const failures = [];
+    page.on('console', (message) => message.type() === 'error' && failures.push(message.text()));
+    await clickInCard(page, 'Stubborn', 'Remove');
+    await expect.poll(() => failures.length).toBe(1);
+    expect(await page.locator('#library > article h3').allTextContents()).toEqual(['Stubborn']);
+    expect(await reloads()).toBe(reloadsBefore);
+  });
+});
+
+describe('player view', () => {
+  it('opens a sarv at its stored position and plays it, with its deck, reader text, media name and the joined WAV to download', async () => {
+    const page = await shelfPage();
+    const opened = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, until, library } = window.shelf;
+      const sarv = await storeSarv({ title: 'Night: the “long” read', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 1 }, [0, 1, 2], 5);
+      await library.patchSarv(sarv.id, { position: 1.5 });
+      await reload();
+      await actions.playSarv(state.librarySarvs[0]);
+      await until(() => !objects.audio.paused && objects.audio.currentTime > 1.5, 'playback from the stored position');
+      const link = document.getElementById('download');
+      await until(() => link.getAttribute('href'), 'the download link');
+      const joined = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      const stored = await library.getSections(sarv.id);
+      const samples = new Blob(stored.map((chunk) => chunk.blob.slice(44)));
+      const digest = async (bytes) => [...new Uint8Array(await crypto.subtle.digest('SHA-256', bytes))].join();
+      return {
+        duration: objects.audio.duration,
+        panelHidden: document.getElementById('player-panel').hidden,
+        title: document.getElementById('playing-title').textContent,
+        deck: document.querySelector('#deck-sarv .cassette').getAttribute('aria-label'),
+        linkHidden: link.hidden,
+        linkName: link.download,
+        joinedHeader: [...joined.slice(0, 4)].map((byte) => String.fromCharCode(byte)).join(''),
+        joinedDataSize: new DataView(joined.buffer).getUint32(40, true),
+        joinedData: (await digest(joined.slice(44))) === (await digest(await samples.arrayBuffer())),
+        activeCard: document.querySelector('#library > article.active h3').textContent,
+        calls: window.calls.filter((call) => call.name !== 'reloadLibrary').map((call) => [call.name, ...call.args]),
+      };
+    });
+    expect(opened).toEqual({
+      duration: expect.closeTo(15, 1),
+      panelHidden: false,
+      title: 'Night: the “long” read',
+      deck: expect.stringMatching(/^(Pause|Play) Night: the “long” read$/),
+      linkHidden: false,
+      linkName: 'Night the long read.wav',
+      joinedHeader: 'RIFF',
+      joinedDataSize: 15 * 48000,
+      joinedData: true,
+      activeCard: 'Night: the “long” read',
+      calls: [
+        ['reader.set', expect.any(String), [0, 1, 2]],
+        ['setMediaMetadata', 'Night: the “long” read'],
+        ['navigateTo', 'player'],
+      ],
+    });
+  });
+
+  it('of two opens in quick succession, the second wins: its deck, reader text, download and audio', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, until } = window.shelf;
+      const first = await storeSarv({ title: 'First', status: 'ready', created: 1 }, [0, 1, 2, 3], 0.5);
+      const second = await storeSarv({ title: 'Second', status: 'ready', created: 2 }, [0], 0.5);
+      await reload();
+      await Promise.all([actions.openSarv(first), actions.openSarv(second)]);
+      await until(() => !objects.audio.paused, 'playback');
+      await until(() => document.getElementById('download').getAttribute('href'), 'the download link');
+      return {
+        open: state.openRecord.title,
+        title: document.getElementById('playing-title').textContent,
+        deck: document.querySelector('#deck-sarv .cassette').getAttribute('aria-label'),
+        download: document.getElementById('download').download,
+        duration: objects.audio.duration,
+        readerSets: window.calls.filter((call) => call.name === 'reader.set').map((call) => call.args[0]),
+        secondId: second.id,
+      };
+    });
+    expect(result).toEqual({
+      open: 'Second',
+      title: 'Second',
+      deck: expect.stringMatching(/ Second$/),
+      download: 'Second.wav',
+      duration: expect.closeTo(0.5, 1),
+      readerSets: [result.secondId],
+      secondId: expect.any(String),
+    });
+  });
+
+  it('while the sarv is being made, plays on through sections stored during playback and buffers at the end', async () => {
+    const page = await shelfPage();
+    const steps = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, until, library, sectionWav } = window.shelf;
+      const status = () => document.getElementById('playback-status').textContent;
+      const download = () => document.getElementById('download').hidden;
+      // The first section is long enough that the second is stored well before its end.
+      let sarv = await storeSarv({ title: 'In the making', status: 'generating', parts: ['A.', 'B.', 'C.'], created: 1 }, [0], 3);
+      state.isGenerating = true;
+      state.generatingId = sarv.id;
+      await reload();
+      await actions.playSarv(sarv);
+      await until(() => !objects.audio.paused, 'playback');
+      const steps = { playing: { status: status(), download: download(), src: objects.audio.src } };
+
+      sarv = await library.saveSection(sarv, 1, sectionWav(0.5, 1));
+      await actions.refreshOpenSarv(sarv);
+      steps.refreshed = { src: objects.audio.src, paused: objects.audio.paused };
+      await until(() => objects.audio.currentTime > 3.1, 'playback past the first section');
+      steps.playedThrough = { duration: objects.audio.duration };
+      await until(() => objects.player.waiting, 'the wait at the end');
+      steps.waiting = { status: status(), paused: objects.audio.paused };
+
+      state.isGenerating = false;
+      state.generatingId = null;
+      sarv = await library.saveSection({ ...sarv, status: 'ready' }, 2, sectionWav(0.5, 2));
+      // As the run does at its end: the list first, then the player.
+      state.librarySarvs = await library.listSarvs();
+      await actions.refreshOpenSarv(sarv);
+      await until(() => objects.audio.currentTime > 3.6, 'playback of the last section');
+      steps.finished = { status: status(), download: download(), name: document.getElementById('download').download };
+      steps.readerUpdates = window.calls.filter((call) => call.name === 'reader.update').map((call) => call.args[0]);
+      return steps;
+    });
+    expect(steps.playing).toMatchObject({ status: 'Still recording…', download: true });
+    // A section arriving mid-playback does not interrupt it: the source stays until the end.
+    expect(steps.refreshed).toEqual({ src: steps.playing.src, paused: false });
+    expect(steps.playedThrough.duration).toBeCloseTo(3.5, 1);
+    expect(steps.waiting).toEqual({ status: 'Buffering…', paused: true });
+    expect(steps.finished).toEqual({ status: '', download: false, name: 'In the making.wav' });
+    expect(steps.readerUpdates).toEqual([[0, 1], [0, 1, 2]]);
+  });
+
+  it('opens only the contiguous sections; a sarv without its first section is continued instead of opened', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, until } = window.shelf;
+      const gappy = await storeSarv({ title: 'Gappy', status: 'paused', parts: ['A.', 'B.', 'C.', 'D.'], created: 2 }, [3, 0, 1], 0.5);
+      const headless = await storeSarv({ title: 'Headless', status: 'paused', parts: ['A.', 'B.'], created: 1 }, [1], 0.5);
+      await reload();
+      await actions.playSarv(gappy);
+      await until(() => !objects.audio.paused, 'playback');
+      const opened = { duration: objects.audio.duration, blobs: state.openBlobs.length };
+      await actions.playSarv(headless);
+      await actions.openSarv(headless);
+      return {
+        opened,
+        open: state.openRecord.title,
+        calls: window.calls
+          .filter((call) => ['reader.set', 'continueSarv'].includes(call.name))
+          .map((call) => (call.name === 'reader.set' ? [call.name, call.args[1]] : [call.name, call.args[0].title])),
+        status: document.getElementById('playback-status').textContent,
+      };
+    });
+    expect(result).toEqual({
+      opened: { duration: expect.closeTo(1, 1), blobs: 2 },
+      open: 'Gappy',
+      calls: [
+        ['reader.set', [0, 1, 3]],
+        ['continueSarv', 'Headless'],
+      ],
+      status: 'Recording paused.',
+    });
+  });
+
+  it('the transport plays, pauses, skips and seeks within the audio; pausing stores the position and the speed is kept', async () => {
+    const page = await shelfPage();
+    await page.evaluate(async () => {
+      const { storeSarv, reload, actions, page: objects, until } = window.shelf;
+      const sarv = await storeSarv({ title: 'Transport', status: 'ready', created: 1 }, [0, 1, 2, 3], 5);
+      await reload();
+      await actions.openSarv(sarv, { autoplay: false });
+      await until(() => Number.isFinite(objects.audio.duration) && !objects.player.replacing, 'metadata');
+    });
+    const transport = () =>
+      page.evaluate(() => ({
+        toggle: document.getElementById('play-toggle').getAttribute('aria-label'),
+        seek: document.getElementById('seek').getAttribute('aria-valuetext'),
+        time: Math.round(window.shelf.page.audio.currentTime),
+      }));
+    expect(await transport()).toEqual({ toggle: 'Play', seek: '0:00 of 0:20', time: 0 });
+
+    await page.getByRole('button', { name: 'Forward 15 seconds' }).click();
+    await page.getByRole('button', { name: 'Forward 15 seconds' }).click();
+    expect(await transport()).toEqual({ toggle: 'Play', seek: '0:20 of 0:20', time: 20 });
+    await page.locator('#seek').fill('12');
+    await page.getByRole('button', { name: 'Back 15 seconds' }).click();
+    expect(await transport()).toEqual({ toggle: 'Play', seek: '0:00 of 0:20', time: 0 });
+
+    await page.locator('#seek').fill('7');
+    await page.locator('#play-toggle').click();
+    await page.waitForFunction(() => window.shelf.page.audio.currentTime > 7.2);
+    expect((await transport()).toggle).toBe('Pause');
+    await page.locator('#play-toggle').click();
+    await page.locator('#speed').selectOption('1.5');
+    const saved = await page.evaluate(async () => {
+      const { library, state, page: objects } = window.shelf;
+      let stored;
+      for (let attempt = 0; attempt < 50 && !(stored?.position > 7); attempt++) {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+        [stored] = await library.listSarvs();
+      }
+      return {
+        stored: stored.position,
+        current: objects.audio.currentTime,
+        rate: objects.audio.playbackRate,
+        playerRate: objects.player.rate,
+        preferencesSaved: window.calls.some((call) => call.name === 'savePreferences'),
+        open: state.openRecord.position,
+      };
+    });
+    expect(saved.stored).toBeGreaterThan(7.2);
+    expect(saved.stored).toBeCloseTo(saved.current, 2);
+    expect(saved).toMatchObject({ rate: 1.5, playerRate: 1.5, preferencesSaved: true, open: saved.stored });
+  });
+});

@@ -1,0 +1,144 @@
+// The shelf and the player in the real application: sarvs stored by another page of the origin
+// appear as cards, Play plays them in the library window's web view, the position is stored,
+// Save text and Download land in the user's download folder, and Remove goes through the native
+// question, answered on the display.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import { launchApp } from '../support/app.mjs';
+import { PageSession, waitForPages } from '../support/cdp.mjs';
+import { holdDisplay, sleep, startWindowManager, waitFor, xdotool } from '../support/desktop.mjs';
+import { seededSarv, seedLibraryInPage } from '../support/library-seed.mjs';
+
+const PILL = 'quillo://localhost/index.html';
+const LIBRARY = 'quillo://localhost/app.html';
+
+const sections = (count, seconds) => Array.from({ length: count }, (_, index) => ({ index, seconds }));
+const ready = seededSarv({ id: 'ready-1', title: 'Morning: “the” long read', text: 'Read aloud, word by word.', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, sections(3, 10));
+const paused = seededSarv({ id: 'paused-1', title: 'Half made', parts: Array(8).fill('P.'), created: 1 }, sections(3, 0.5));
+
+describe('the library shelf and player in the application', () => {
+  let app;
+  let library;
+  let manager;
+  let releaseDisplay;
+  let scratch;
+  let downloads;
+
+  const inLibrary = (expression) => library.evaluate(expression);
+  const click = (selector) => inLibrary(`document.querySelector(${JSON.stringify(selector)}).click()`);
+  const cardButton = (id, selector) => `#library > article[data-article="${id}"] ${selector}`;
+  const waitInLibrary = (expression, what, timeoutMs = 15000) => waitFor(() => inLibrary(expression), { what, timeoutMs });
+  const audio = () => inLibrary(`(() => { const a = document.getElementById('audio'); return { paused: a.paused, time: a.currentTime, source: a.getAttribute('src') }; })()`);
+  const storedRecord = (id) =>
+    inLibrary(`new Promise((resolve, reject) => {
+      const opening = indexedDB.open('lumaro-reader');
+      opening.onerror = () => reject(opening.error);
+      opening.onsuccess = () => {
+        const request = opening.result.transaction('articles').objectStore('articles').get(${JSON.stringify(id)});
+        request.onsuccess = () => { opening.result.close(); resolve(request.result ?? null); };
+      };
+    })`);
+  const downloaded = (name) => (existsSync(join(downloads, name)) ? readFileSync(join(downloads, name)) : null);
+
+  before(async () => {
+    releaseDisplay = await holdDisplay();
+    // The native question is a window of its own: answering it needs a window manager's focus.
+    manager = await startWindowManager();
+    scratch = mkdtempSync(join(tmpdir(), 'quillo-shelf-'));
+    const home = join(scratch, 'home');
+    const config = join(scratch, 'config');
+    for (const folder of [home, config]) mkdirSync(folder);
+    downloads = join(home, 'Downloads here');
+    writeFileSync(join(config, 'user-dirs.dirs'), 'XDG_DOWNLOAD_DIR="$HOME/Downloads here"\n');
+    app = launchApp({ env: { HOME: home, XDG_CONFIG_HOME: config } });
+    const pages = await waitForPages(app.port, [PILL, LIBRARY]);
+    library = await PageSession.open(pages.find((page) => page.url === LIBRARY).webSocketDebuggerUrl);
+    // Another page of the origin stores the sarvs and announces the change, as the pill page does.
+    const pill = await PageSession.open(pages.find((page) => page.url === PILL).webSocketDebuggerUrl);
+    await pill.evaluate(`(${seedLibraryInPage})(${JSON.stringify([paused, ready])})
+      .then(() => new BroadcastChannel('library').postMessage('changed'))`);
+    pill.close();
+  });
+
+  after(async () => {
+    library?.close();
+    await app?.stop();
+    await manager?.stop();
+    if (scratch) rmSync(scratch, { recursive: true, force: true });
+    releaseDisplay?.();
+  });
+
+  test('the stored sarvs appear as cards, and Play opens the player and plays', async () => {
+    await waitInLibrary(`document.querySelectorAll('#library > article').length === 2`, 'two cards');
+    const shelf = await inLibrary(`[...document.querySelectorAll('#library > article')].map((card) => ({
+      id: card.dataset.article,
+      row: [...card.querySelector('.row').children].map((item) => item.textContent),
+    }))`);
+    assert.deepEqual(shelf, [
+      { id: 'ready-1', row: ['Play'] },
+      { id: 'paused-1', row: ['37% recorded', 'Continue', 'Listen now'] },
+    ]);
+
+    await click(cardButton('ready-1', '.sarv-play'));
+    await waitInLibrary(`location.hash === '#sarv=ready-1' && !document.getElementById('listen-view').hidden`, 'the player view');
+    await waitInLibrary(`document.getElementById('audio').currentTime > 0.2`, 'playback');
+    const first = (await audio()).time;
+    await sleep(400);
+    const later = await audio();
+    assert.equal(later.paused, false);
+    assert.ok(later.time > first, `the audio's time advanced from ${first} to ${later.time}`);
+    assert.equal(await inLibrary(`document.getElementById('playing-title').textContent`), 'Morning: “the” long read');
+  });
+
+  test('pausing stores the listening position', async () => {
+    await click('#play-toggle');
+    await waitInLibrary(`document.getElementById('audio').paused`, 'the pause');
+    const { time } = await audio();
+    await waitFor(async () => Math.abs(((await storedRecord('ready-1'))?.position ?? -1) - time) < 0.01, { what: 'the stored position' });
+  });
+
+  test('Download and Save text land in the download folder under safe names', async () => {
+    await waitInLibrary(`!!document.getElementById('download').getAttribute('href')`, 'the download link');
+    await click('#download');
+    const wav = await waitFor(() => downloaded('Morning the long read.wav'), { what: 'the audio file' });
+    assert.equal(wav.subarray(0, 4).toString('latin1'), 'RIFF');
+    assert.equal(wav.readUInt32LE(40), 3 * 10 * 48000);
+    assert.equal(wav.length, 44 + 3 * 10 * 48000);
+
+    await click('#library-link');
+    await click(cardButton('ready-1', '.actions button:first-child'));
+    const text = await waitFor(() => downloaded('Morning the long read.txt'), { what: 'the text file' });
+    assert.equal(text.toString('utf8'), 'Read aloud, word by word.');
+  });
+
+  test('Remove asks natively: Escape keeps the sarv, Return removes it and closes the player', async () => {
+    const answer = async (key) => {
+      const known = new Set((await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).split('\n'));
+      await click(cardButton('ready-1', '.sarv-remove'));
+      const question = await waitFor(async () => {
+        const ids = (await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).split('\n');
+        return ids.find((id) => id && !known.has(id));
+      }, { what: 'the question window' });
+      await xdotool('windowactivate', '--sync', question);
+      await xdotool('key', '--clearmodifiers', key);
+    };
+
+    await click('#now-playing-toggle');
+    await waitInLibrary(`!document.getElementById('audio').paused`, 'playback again');
+
+    await answer('Escape');
+    await sleep(500);
+    assert.ok(await storedRecord('ready-1'), 'declined: still stored');
+    assert.equal((await audio()).paused, false);
+
+    await answer('Return');
+    await waitInLibrary(`document.querySelectorAll('#library > article').length === 1`, 'one card left');
+    assert.equal(await storedRecord('ready-1'), null);
+    assert.deepEqual(await audio(), { paused: true, time: 0, source: null });
+    assert.equal(await inLibrary(`document.getElementById('player-panel').hidden && document.getElementById('now-playing').hidden`), true);
+  });
+});

@@ -1,0 +1,174 @@
+// Making sarvs in the real application's library window: with the on-device voice from the
+// loopback model hub, and with each remote service against its loopback fake and a key kept by
+// the secret service; the cost question is the application's own native dialog, answered with
+// the keyboard. A paused remote sarv is continued from the progress card.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { startModelHub } from '../fixtures/model-hub.mjs';
+import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
+import { launchApp } from '../support/app.mjs';
+import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
+import { holdDisplay, sleep, startWindowManager, waitFor, xdotool } from '../support/desktop.mjs';
+import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
+
+const LIBRARY = 'quillo://localhost/app.html';
+
+describe('making sarvs in the library window', () => {
+  let releaseDisplay;
+  let manager;
+  let hub;
+  let fakes;
+  let app;
+  let library;
+
+  const evaluate = (fn, arg) => library.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
+  const storedSarvs = () => evaluate(storedSarvsInPage);
+
+  /** Fills the draft and settings, and presses Make. */
+  const make = (draft) =>
+    evaluate((draft) => {
+      const set = (id, value) => {
+        const control = document.getElementById(id);
+        control.value = value;
+        control.dispatchEvent(new Event(control.tagName === 'SELECT' ? 'change' : 'input', { bubbles: true }));
+      };
+      for (const [id, value] of Object.entries(draft)) set(id, value);
+      window.__stages = [];
+      const panel = document.getElementById('generation-panel');
+      new MutationObserver(() => window.__stages.at(-1) !== panel.dataset.stage && window.__stages.push(panel.dataset.stage)).observe(panel, {
+        attributes: true,
+        attributeFilter: ['data-stage'],
+      });
+      document.getElementById('generate').click();
+      return true;
+    }, draft);
+
+  /** Chooses a provider as the Settings select does; its stored key comes from the secret service. */
+  const chooseProvider = async (provider, key) => {
+    const saved = await library.evaluate(`__QUILLO_HOST__.invoke('save_key', ${JSON.stringify({ provider, key })}).then(() => true)`);
+    assert.equal(saved, true);
+    await evaluate((provider) => {
+      const select = document.getElementById('provider');
+      select.value = provider;
+      select.dispatchEvent(new Event('change'));
+    }, provider);
+    await waitFor(() => evaluate(() => document.getElementById('api-key').value), { what: 'the stored key in the key field' }).then((value) =>
+      assert.equal(value, key),
+    );
+  };
+
+  /** Answers the application's native cost question with its default button, "Send". */
+  const answerCostQuestion = async (before) => {
+    const dialog = await waitFor(
+      async () => {
+        const ids = (await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).trim().split('\n');
+        return ids.find((id) => id && !before.includes(id));
+      },
+      { what: 'the cost question' },
+    );
+    await xdotool('windowactivate', '--sync', dialog);
+    await sleep(200);
+    await xdotool('key', 'Return');
+  };
+  const visibleWindows = async () => (await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).trim().split('\n');
+
+  const runEnded = (stage) =>
+    waitFor(
+      () =>
+        evaluate(
+          (stage) => document.getElementById('generation-panel').dataset.stage === stage && !document.getElementById('generate').disabled,
+          stage,
+        ),
+      { timeoutMs: 120_000, what: `the run to end "${stage}"` },
+    );
+
+  before(async () => {
+    releaseDisplay = await holdDisplay();
+    manager = await startWindowManager();
+    hub = await startModelHub();
+    fakes = await startSpeechServiceFakes();
+    app = launchApp();
+    const pages = await waitForPages(app.port, [LIBRARY]);
+    library = await PageSession.open(pages.find((p) => p.url === LIBRARY).webSocketDebuggerUrl);
+    await waitForHostBridge(library);
+    await waitFor(() => evaluate(() => document.activeElement?.matches('h1, h2')), { what: 'the first view' });
+    await evaluate(prepareMakingPage);
+  });
+
+  after(async () => {
+    library?.close();
+    await app?.stop();
+    await fakes?.close();
+    await hub?.close();
+    await manager?.stop();
+    releaseDisplay?.();
+  });
+
+  test('Make with the on-device voice records a two-section text "ready" while the card shows its stages', async () => {
+    await make({ title: 'On device', text: twoSections });
+    await runEnded('ready');
+    const [sarv] = await storedSarvs();
+    assert.equal(sarv.title, 'On device');
+    assert.equal(sarv.provider, 'local');
+    assert.equal(sarv.status, 'ready');
+    assert.equal(sarv.parts.length, 2);
+    assert.deepEqual(sarv.sections, [0, 1]);
+    assert.ok(sarv.duration > 0);
+    const stages = await evaluate(() => window.__stages);
+    assert.deepEqual(stages.filter((stage) => stage !== 'preparing').slice(-2), ['recording', 'ready']);
+    assert.ok(stages.indexOf('recording') > 0, `stages ${stages}`);
+    assert.equal(fakes.deepinfra.requests.length + fakes.elevenlabs.requests.length, 0);
+  });
+
+  test('Make with DeepInfra sends the stored key to DeepInfra only; a paused sarv continues with the missing sections', async () => {
+    await chooseProvider('deepinfra', 'sk-e2e-deep');
+    await evaluate(() => {
+      const select = document.getElementById('cloud-parallel');
+      select.value = '1';
+      select.dispatchEvent(new Event('change'));
+    });
+    fakes.deepinfra.queue('ok', 500);
+    const windows = await visibleWindows();
+    await make({ title: 'Deep', text: threeSections });
+    await answerCostQuestion(windows);
+    await runEnded('paused');
+    let [sarv] = await storedSarvs();
+    assert.equal(sarv.status, 'paused');
+    assert.equal(sarv.error, 'Provider could not generate this section (500). Completed sections are saved.');
+    assert.deepEqual(sarv.sections, [0]);
+
+    await evaluate(() => document.getElementById('generation-action').click());
+    await runEnded('ready');
+    [sarv] = await storedSarvs();
+    assert.equal(sarv.status, 'ready');
+    assert.deepEqual(sarv.sections, [0, 1, 2]);
+    const sent = fakes.deepinfra.requests.map((request) => [request.headers.authorization, request.body.input]);
+    assert.deepEqual(sent, [sarv.parts[0], sarv.parts[1], sarv.parts[1], sarv.parts[2]].map((part) => ['Bearer sk-e2e-deep', part]));
+    assert.equal(fakes.elevenlabs.requests.length, 0);
+  });
+
+  test('Make with ElevenLabs decodes its MP3 in the web view and stores the word times', async () => {
+    fakes.reset();
+    await chooseProvider('elevenlabs', 'xi-e2e-eleven');
+    await evaluate(() => {
+      const field = document.getElementById('eleven-voice');
+      field.value = 'e2eVoice';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    const windows = await visibleWindows();
+    await make({ title: 'Eleven', text: twoSections });
+    await answerCostQuestion(windows);
+    await runEnded('ready');
+    const [sarv] = await storedSarvs();
+    assert.equal(sarv.provider, 'elevenlabs');
+    assert.equal(sarv.voiceName, 'Your ElevenLabs voice');
+    assert.deepEqual(sarv.sections, [0, 1]);
+    assert.equal(sarv.withWords, 2);
+    assert.deepEqual(
+      fakes.elevenlabs.requests.map((request) => [request.path, request.headers['xi-api-key']]),
+      sarv.parts.map(() => ['/v1/text-to-speech/e2eVoice/with-timestamps', 'xi-e2e-eleven']),
+    );
+    assert.equal(fakes.deepinfra.requests.length, 0);
+  });
+});

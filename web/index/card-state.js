@@ -1,0 +1,58 @@
+/**
+ * What a shelf card shows for a sarv, decided from its record alone.
+ */
+
+/**
+ * The state of a sarv's card, decided in order: ready, being made here, anything else
+ * (paused, or left "generating" by a page that closed).
+ * @param {{id: string, status: string}} record
+ * @param {string|null} generatingId the sarv of this page's run, if any
+ * @returns {'ready'|'generating'|'unfinished'}
+ */
+export function cardState(record, generatingId) {
+  if (record.status === 'ready') return 'ready';
+  if (generatingId !== null && generatingId === record.id) return 'generating';
+  return 'unfinished';
+}
+
+/**
+ * A card's play button: "Resume" well inside the sarv, "Play" at its start or within a second
+ * of its end.
+ * @param {number} [position] seconds
+ * @param {number} [duration] seconds
+ * @returns {'Play'|'Resume'}
+ */
+export function listenLabel(position, duration) {
+  return position > 1 && position < duration - 1 ? 'Resume' : 'Play';
+}
+
+/** Sections stored in all, as far as the record knows. */
+export function storedSections(record) {
+  return record.savedCount ?? record.completed ?? 0;
+}
+
+/** How many sections the sarv has in all. */
+export function partCount(record) {
+  return Array.isArray(record.parts) ? record.parts.length : 0;
+}
+
+/**
+ * Whole per cent of the sarv recorded; 0 for a sarv without parts.
+ * @param {{savedCount?: number, completed?: number, parts?: string[]}} record
+ * @returns {number}
+ */
+export function recordedPercent(record) {
+  const parts = partCount(record);
+  return parts > 0 ? Math.floor((storedSections(record) / parts) * 100) : 0;
+}
+
+/**
+ * A progress bar's value on a scale of 100; 0 when the scale's end is 0 or a value is unknown.
+ * @param {number} value
+ * @param {number} max
+ * @returns {number}
+ */
+export function progressValue(value, max) {
+  const percent = (value / max) * 100;
+  return max > 0 && Number.isFinite(percent) ? percent : 0;
+}

@@ -1,0 +1,88 @@
+/**
+ * The composer's rules over plain values: the word count and listening estimate, and what an
+ * imported article must hold before it may replace the draft.
+ */
+import { maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
+
+/** Words a listener hears in a minute, for the estimate. */
+const wordsPerMinute = 160;
+/** The fewest characters (trimmed) that count as an article. */
+export const minArticleLength = 20;
+/** The title field's limit. */
+export const titleLimit = 250;
+/** The generic failure of a web-address import. */
+export const importFailedText = 'Import failed. Paste text instead.';
+
+/**
+ * The number of white-space separated words of a text.
+ * @param {string} text
+ */
+export function wordCount(text) {
+  // A scan over the characters allocates nothing: a pasted 250,000-character draft stays cheap.
+  let words = 0;
+  let inWord = false;
+  for (let index = 0; index < text.length; index += 1) {
+    const space = isWhiteSpace(text.charCodeAt(index));
+    if (!space && !inWord) words += 1;
+    inWord = !space;
+  }
+  return words;
+}
+
+/** The characters that `\s` matches in a regular expression. */
+function isWhiteSpace(code) {
+  if (code <= 32) return code === 32 || (code >= 9 && code <= 13);
+  if (code < 160) return false;
+  return (
+    code === 160 ||
+    code === 5760 ||
+    (code >= 8192 && code <= 8202) ||
+    code === 8232 ||
+    code === 8233 ||
+    code === 8239 ||
+    code === 8287 ||
+    code === 12288 ||
+    code === 65279
+  );
+}
+
+/**
+ * The estimate line: empty for no words, else "{words} words · ~{time}" with the locale's digit
+ * grouping and the time as "{m} min" or "{h} hr {m} min".
+ * @param {string} text
+ * @param {string|undefined} [locale] undefined means the page's own
+ */
+export function estimateText(text, locale = undefined) {
+  const words = wordCount(text);
+  if (words === 0) return '';
+  const minutes = Math.ceil(words / wordsPerMinute);
+  const time = minutes < 60 ? `${minutes} min` : `${Math.floor(minutes / 60)} hr ${minutes % 60} min`;
+  return `${words.toLocaleString(locale)} words · ~${time}`;
+}
+
+/**
+ * The draft an import answer gives, or an Error with the message the user sees.
+ * @param {{text?: unknown, title?: unknown}|null|undefined} answer
+ * @returns {{title: string, text: string}}
+ */
+export function draftFromImport(answer) {
+  const text = answer?.text;
+  if (typeof text !== 'string' || text.trim().length < minArticleLength) {
+    throw new Error('Could not find enough article text. Paste the text instead.');
+  }
+  if (text.length > maxTextLength) {
+    throw new Error(`This article is longer than ${maxTextLabel} characters. Paste a shorter section.`);
+  }
+  const title = typeof answer.title === 'string' && answer.title !== '' ? answer.title : 'Untitled sarv';
+  return { title: title.slice(0, titleLimit), text };
+}
+
+/**
+ * The message of a refused `import_url` command: the import's own text, or the generic one when
+ * it has none.
+ * @param {unknown} refusal an ItemError object, or a plain string for a malformed call
+ */
+export function importRefusalMessage(refusal) {
+  const message = typeof refusal === 'string' ? refusal : /** @type {any} */ (refusal)?.message;
+  return typeof message === 'string' && message !== '' ? message : importFailedText;
+}

@@ -1,0 +1,134 @@
+/**
+ * The shelf of the "library" view: one card per sarv, rebuilt from `librarySarvs` whenever the
+ * library or a run changes, and the marks of the open sarv kept in step with the audio element
+ * between rebuilds.
+ *
+ * Page state read: `currentView`, `librarySarvs`, `openRecord`, `generatingId`, `isGenerating`.
+ */
+import { deleteSarv } from '../pipeline/library.js';
+import { askConfirmation } from './page-ops.js';
+import { actions, page, state } from './page-state.js';
+import { createCard } from './library-card.js';
+import { downloadBlob, safeFileName } from './downloads.js';
+
+/** Audio element events after which the playing marks may be out of step. */
+const playingEvents = ['playing', 'pause', 'waiting', 'ended', 'emptied', 'timeupdate', 'bufferchange'];
+
+/** Runs a card's action so that no failure escapes its click handler. */
+function guarded(operation) {
+  return (record) => {
+    Promise.resolve()
+      .then(() => operation(record))
+      .catch((error) => console.error(error));
+  };
+}
+
+const cardActions = {
+  play: guarded((record) => actions.playSarv(record)),
+  stop: guarded(() => actions.stopGeneration()),
+  resume: guarded((record) => actions.continueSarv(record)),
+  saveText: guarded((record) => saveSarvText(record)),
+  remove: guarded((record) => removeSarv(record)),
+};
+
+/**
+ * Rebuilds the shelf from `librarySarvs`: hidden when the library is empty, otherwise one card
+ * per sarv, newest first.
+ * @param {Document} [doc]
+ */
+export function renderLibrary(doc = document) {
+  actions.showView(state.currentView);
+  const shelf = doc.getElementById('shelf');
+  const list = doc.getElementById('library');
+  list.replaceChildren();
+  shelf.hidden = state.librarySarvs.length === 0;
+  if (shelf.hidden) return;
+  const known = { generatingId: state.generatingId, isGenerating: state.isGenerating, openId: state.openRecord?.id ?? null };
+  const cards = doc.createDocumentFragment();
+  for (const record of state.librarySarvs) cards.append(createCard(doc, record, known, cardActions));
+  list.append(cards);
+  syncPlayingState(doc);
+}
+
+/** Playing as the shelf shows it: sound is coming out now, not merely intended. */
+function audioIsPlaying(audio) {
+  return Boolean(audio) && !audio.paused && !audio.ended && audio.readyState >= 3;
+}
+
+function labelCassette(cassette, playing, title) {
+  if (cassette?.tagName === 'BUTTON') cassette.setAttribute('aria-label', `${playing ? 'Pause' : 'Play'} ${title}`);
+}
+
+/**
+ * Brings the playing marks of the deck and of the open sarv's card in step with the audio
+ * element, without rebuilding anything.
+ * @param {Document} [doc]
+ */
+export function syncPlayingState(doc = document) {
+  actions.renderNowPlaying();
+  const { audio } = page;
+  const playing = audioIsPlaying(audio);
+  const open = state.openRecord;
+  const title = open?.title ?? '';
+
+  const deck = doc.getElementById('deck-sarv');
+  if (deck) {
+    deck.classList.toggle('is-playing', playing);
+    if (open) labelCassette(deck.querySelector('.cassette'), playing, title);
+  }
+
+  const list = doc.getElementById('library');
+  if (!list) return;
+  for (const card of list.children) {
+    const isOpen = open !== null && card.dataset.article === open.id;
+    card.classList.toggle('active', isOpen);
+    card.classList.toggle('is-playing', isOpen && playing);
+    if (!isOpen) continue;
+    const time = audio?.currentTime ?? 0;
+    const bar = card.querySelector('.listening-progress');
+    if (bar) bar.value = Math.min(100, (time / Number(bar.dataset.duration)) * 100) || 0;
+    const play = card.querySelector('.sarv-play');
+    if (play) play.textContent = playing ? 'Pause' : time > 1 && !audio?.ended ? 'Resume' : 'Play';
+    labelCassette(card.querySelector('.cassette'), playing, title);
+  }
+}
+
+/**
+ * Keeps the playing marks in step with the audio element's events.
+ * @param {HTMLMediaElement} audio
+ * @param {Document} [doc]
+ */
+export function bindPlayingMarks(audio, doc = document) {
+  const sync = () => {
+    try {
+      syncPlayingState(doc);
+    } catch (error) {
+      console.error(error);
+    }
+  };
+  for (const event of playingEvents) audio.addEventListener(event, sync);
+}
+
+/**
+ * Saves the sarv's text as a plain-text file named after its title.
+ * @param {{title: string, text?: string}} record
+ */
+export function saveSarvText(record) {
+  downloadBlob(new Blob([record.text ?? ''], { type: 'text/plain' }), `${safeFileName(record.title)}.txt`);
+}
+
+/**
+ * Removes a sarv and its audio once the user agrees. The open sarv is closed first, so no
+ * player, reader or download keeps pointing at what is about to go.
+ * @param {{id: string, title: string}} record
+ */
+export async function removeSarv(record) {
+  const place = page.inApp ? 'Mac' : 'browser';
+  const agreed = await askConfirmation(`Remove “${record.title}” and its audio from this ${place}?`, 'Remove');
+  if (!agreed) return;
+  if (state.openRecord?.id === record.id) actions.closeSarv();
+  page.generationPanel?.remove(record.id);
+  if (state.currentView === 'recording' && !page.generationPanel?.hasSarv) actions.navigateTo('library');
+  await deleteSarv(record.id);
+  await actions.reloadLibrary();
+}

@@ -1,0 +1,39 @@
+/**
+ * The player view's rules that depend on values alone: times, the start position and the
+ * status line.
+ */
+
+/**
+ * A playback time as minutes and two-digit seconds ("1:15", "62:05"); "0:00" for a time that is
+ * not a finite number.
+ * @param {number} seconds
+ * @returns {string}
+ */
+export function formatTime(seconds) {
+  if (!Number.isFinite(seconds)) return '0:00';
+  const whole = Math.max(0, Math.floor(seconds));
+  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
+}
+
+/**
+ * Where an open starts: a finished sarv heard to within a second of its end starts over; any
+ * other starts at its saved position.
+ * @param {{status: string, position?: number, duration?: number}} record
+ * @returns {number} seconds
+ */
+export function startPosition(record) {
+  const saved = Number.isFinite(record.position) ? record.position : 0;
+  return record.status === 'ready' && saved >= record.duration - 1 ? 0 : saved;
+}
+
+/**
+ * The player's status line.
+ * @param {{id: string, status: string}} record the open sarv as the library last listed it
+ * @param {{waiting: boolean, generatingId: string|null}} playback
+ * @returns {string}
+ */
+export function playbackStatusText(record, { waiting, generatingId }) {
+  if (waiting) return 'Buffering…';
+  if (record.status === 'ready') return '';
+  return record.id === generatingId ? 'Still recording…' : 'Recording paused.';
+}

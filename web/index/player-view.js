@@ -1,0 +1,196 @@
+/**
+ * The "player" view: the open sarv on the page's one audio element through its `SarvPlayer`,
+ * with its deck, title, status line, download and speed.
+ *
+ * Page state read and written: `openRecord`, `openBlobs`, `openToken`, `downloadUrl`; read:
+ * `generatingId`, `isGenerating`, `currentView`, `librarySarvs`. Every awaited step of an open,
+ * a refresh or a download preparation stops once `openToken` has moved on, so the player, reader,
+ * deck and download always belong to the same sarv.
+ */
+import { getSections } from '../pipeline/library.js';
+import { startPlayback, togglePlayback } from '../pipeline/playback-controls.js';
+import { joinWavs } from '../pipeline/section-audio.js';
+import { contiguousBlobs } from '../pipeline/section-summary.js';
+import { createCassette } from './cassette.js';
+import { safeFileName } from './downloads.js';
+import { setStatusMessage } from './page-ops.js';
+import { actions, page, state } from './page-state.js';
+import { playbackStatusText, startPosition } from './player-rules.js';
+import { savePosition } from './position-saving.js';
+
+const byId = (id) => document.getElementById(id);
+
+function forgetDownload() {
+  if (state.downloadUrl) URL.revokeObjectURL(state.downloadUrl);
+  state.downloadUrl = null;
+}
+
+/** Resolves once the player has no load under way (its metadata has loaded, or it was emptied). */
+function loadSettled(audio) {
+  return new Promise((resolve) => {
+    const check = () => {
+      if (page.player.replacing) return;
+      for (const event of ['bufferchange', 'emptied']) audio.removeEventListener(event, check);
+      resolve();
+    };
+    for (const event of ['bufferchange', 'emptied']) audio.addEventListener(event, check);
+    check();
+  });
+}
+
+/** Resolves when the page's thread next has nothing more urgent to do. */
+const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 1000 }));
+
+/** Whether the player should expect no further sections of this sarv. */
+const isFinished = (record) => record.id !== state.generatingId;
+
+/**
+ * Opens a sarv in the player with every section recorded so far. A sarv without a first section
+ * cannot be opened: nothing changes then.
+ * @param {import('../pipeline/library-store.js').SarvRecord} record
+ * @param {{autoplay?: boolean, navigate?: boolean}} [options]
+ * @returns {Promise<void>} rejects when the sections cannot be read
+ */
+export async function openSarv(record, { autoplay = true, navigate = true } = {}) {
+  const token = ++state.openToken;
+  const [, chunks] = await Promise.all([savePosition(), getSections(record.id)]);
+  const blobs = contiguousBlobs(chunks);
+  if (token !== state.openToken || blobs.length === 0) return;
+
+  page.player.clear();
+  state.openRecord = record;
+  state.openBlobs = blobs;
+  forgetDownload();
+  byId('player-panel').hidden = false;
+  byId('playing-title').textContent = record.title ?? '';
+  byId('deck-sarv').replaceChildren(createCassette(document, record, () => playSarv(record)));
+  page.readerView?.set(record, chunks);
+
+  await page.player.open(blobs, { done: isFinished(record), position: startPosition(record), autoplay });
+  if (token !== state.openToken) return;
+  // Joining slices every section on the page's thread (about a millisecond each in Chromium);
+  // done while the audio starts, it would hold up the first audible frame of a long sarv.
+  loadSettled(page.audio)
+    .then(idle)
+    .then(() => prepareDownload(record, token))
+    .catch((error) => setStatusMessage(error.message, true));
+  page.setMediaMetadata(record);
+  renderPlaybackStatus();
+  if (navigate) actions.navigateTo('player');
+  actions.renderLibrary();
+}
+
+/**
+ * What every play control of a sarv does (a card's Play, a cassette, Listen now): record it when
+ * nothing is recorded yet, play or pause it when it is open, otherwise open and play it.
+ * Failures show in the status line.
+ * @param {import('../pipeline/library-store.js').SarvRecord} record
+ * @returns {Promise<void>}
+ */
+export async function playSarv(record) {
+  try {
+    if (!(record.completed > 0)) {
+      if (!state.isGenerating) await actions.continueSarv(record);
+      return;
+    }
+    const audio = page.audio;
+    if (state.openRecord?.id === record.id && audio.getAttribute('src')) {
+      if (state.currentView === 'player') {
+        await togglePlayback(audio);
+      } else {
+        actions.navigateTo('player');
+        await startPlayback(audio);
+      }
+      return;
+    }
+    await openSarv(record, { autoplay: true, navigate: true });
+  } catch (error) {
+    setStatusMessage(error.message, true);
+  }
+}
+
+/**
+ * Gives the open sarv's newly stored sections to the player and the reader without interrupting
+ * playback; a playback waiting at the end plays on.
+ * @param {import('../pipeline/library-store.js').SarvRecord} record the run's live record
+ * @returns {Promise<void>}
+ */
+export async function refreshOpenSarv(record) {
+  if (state.openRecord?.id !== record.id) return;
+  const token = state.openToken;
+  const chunks = await getSections(record.id);
+  const blobs = contiguousBlobs(chunks);
+  if (token !== state.openToken) return;
+  // The live position wins over the one the run last read from storage.
+  const live = { ...record, position: state.openRecord.position };
+  state.openRecord = live;
+  state.openBlobs = blobs;
+  page.readerView?.update(chunks);
+  await page.player.update(blobs, isFinished(live));
+  renderPlaybackStatus();
+  // The run that finished the sarv ends here: its audio can now be downloaded.
+  if (token === state.openToken && live.status === 'ready' && !state.downloadUrl) await prepareDownload(live, token);
+}
+
+/**
+ * Points the Download link at the joined audio of a ready open sarv; hides it for any other.
+ * Exactly one download URL is alive at a time.
+ * @param {import('../pipeline/library-store.js').SarvRecord} record
+ * @param {number} [token] the open this preparation belongs to
+ * @returns {Promise<void>}
+ */
+export async function prepareDownload(record, token = state.openToken) {
+  const link = byId('download');
+  link.hidden = record.status !== 'ready';
+  if (link.hidden || token !== state.openToken) return;
+  const blob = await joinWavs(state.openBlobs);
+  if (token !== state.openToken || state.openRecord?.id !== record.id) return;
+  forgetDownload();
+  state.downloadUrl = URL.createObjectURL(blob);
+  link.href = state.downloadUrl;
+  link.download = `${safeFileName(record.title)}.wav`;
+}
+
+/**
+ * The status lines of the player and the reader, and the Download link's visibility; the page's
+ * `SarvPlayer` calls it on every change.
+ */
+export function renderPlaybackStatus() {
+  const open = state.openRecord;
+  if (!open) return;
+  const listed = state.librarySarvs.find((record) => record.id === open.id) ?? open;
+  const text = playbackStatusText(listed, { waiting: Boolean(page.player?.waiting), generatingId: state.generatingId });
+  byId('playback-status').textContent = text;
+  const readerStatus = byId('reading-buffer-status');
+  if (readerStatus) readerStatus.textContent = text;
+  byId('download').hidden = listed.status !== 'ready';
+  actions.renderNowPlaying();
+}
+
+/**
+ * Closes the open sarv: any open in flight stops, the audio element is emptied, and the player,
+ * the reader, the media controls and the download forget it.
+ */
+export function closeSarv() {
+  state.openToken++;
+  page.player.clear();
+  page.audio.removeAttribute('src');
+  page.audio.load();
+  state.openRecord = null;
+  state.openBlobs = [];
+  byId('player-panel').hidden = true;
+  page.setMediaMetadata(null);
+  page.readerView?.clear();
+  forgetDownload();
+}
+
+/**
+ * Applies a chosen speed to the player and keeps it with the preferences.
+ * @param {HTMLSelectElement} select `speed`
+ */
+export function bindSpeedSelect(select) {
+  select.addEventListener('change', () => {
+    page.player.rate = Number(select.value);
+    actions.savePreferences();
+  });
+}
