@@ -86,15 +86,21 @@ try {
   const tasks = events.filter((event) => event.name === 'RunTask' && onMain(event));
   const frameTasks = tasks.filter((task) => frames.some((frame) => frame.ts >= task.ts && frame.ts <= task.ts + task.dur));
   const frameWork = frameTasks.map((task) => task.dur / 1000);
+  // Thread time leaves out the time the thread waited for a core, which a loaded machine adds.
+  const frameThreadTime = frameTasks.filter((task) => task.tdur !== undefined).map((task) => task.tdur / 1000);
   const rendering = ['FireAnimationFrame', 'UpdateLayoutTree', 'Layout', 'Paint', 'PrePaint'].map((name) => [name, durations(name)]);
 
   console.log(`load average while measuring: ${loadavg().map((load) => load.toFixed(1)).join(', ')} on ${availableParallelism()} cores`);
   console.log(`the reader following a sarv of ${text.length.toLocaleString('en-US')} characters in ${parts.length} sections ` +
     `for ${playSeconds} s of playback (sections of ${sectionSeconds} s; the mark moved ${moves} times, the window scrolled to ${scrolledTo} px)`);
   console.log(`  main-thread work per frame`.padEnd(30) + stats(frameWork));
+  console.log(`    of which on a core`.padEnd(30) + stats(frameThreadTime));
   for (const [name, values] of rendering) console.log(`  ${name}`.padEnd(30) + stats(values));
+  const verdict = (value) => (value <= frameBudget ? 'ok' : 'OVER TARGET');
   const longest = Math.max(0, ...frameWork);
-  console.log(`  longest frame while following: ${longest.toFixed(2)} ms   target ≤ ${frameBudget} ms: ${longest <= frameBudget ? 'ok' : 'OVER TARGET'}`);
+  const longestOnCore = Math.max(0, ...frameThreadTime);
+  console.log(`  longest frame while following: ${longest.toFixed(2)} ms (${longestOnCore.toFixed(2)} ms on a core)   ` +
+    `target ≤ ${frameBudget} ms: ${verdict(longest)} (on a core: ${verdict(longestOnCore)})`);
   library.close();
 } finally {
   await app.stop();
