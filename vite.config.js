@@ -42,5 +42,8 @@ export default defineConfig({
     root: import.meta.dirname,
     include: ['web/**/*.test.js', 'tests/fixtures/**/*.test.js', 'tools/**/*.test.js'],
     environment: 'node',
+    // A guard against a test that hangs, never a measure of speed: on a busy machine the
+    // property runs and the model checks take many times their usual second.
+    testTimeout: 60_000,
   },
 });

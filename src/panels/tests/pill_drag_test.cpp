@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <thread>
 
 #include "panel_fixture.h"
@@ -17,6 +19,19 @@ using testing::kSecond;
 using testing::FakePanel;
 using testing::PanelFixture;
 
+// The drag and the overlay's hiding run on threads of their own that sleep in real time; a busy
+// machine may run them late but not early. So the tests wait for what they check, up to a bound
+// that only a thread that never comes reaches, running the tasks posted meanwhile.
+constexpr std::chrono::seconds kPatience{10};
+
+std::size_t run_posted_tasks_until(platform::fake::FakeApp& app, const std::function<bool()>& done) {
+  std::size_t ran = app.run_posted_tasks();
+  for (auto until = std::chrono::steady_clock::now() + kPatience; !done() && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(kDragTick);
+    ran += app.run_posted_tasks();
+  }
+  return ran;
+}
 
 // Both panels converted, the pill resting at the bottom of the primary screen, and a pressed
 // mouse on the pill 10 points right of and 8 points above its origin.
@@ -101,6 +116,7 @@ TEST(TrackDragStep, TheReleaseSavesSnapsAnimatedSendsZonesHideAndHidesTheOverlay
   f.release();
   f.press_at({2620, 190});
   f.release();
+  const auto released = std::chrono::steady_clock::now();
   track_drag_step(*f.app);
 
   EXPECT_FALSE(drag_session(*f.app).pill_dragging);
@@ -120,9 +136,12 @@ TEST(TrackDragStep, TheReleaseSavesSnapsAnimatedSendsZonesHideAndHidesTheOverlay
 
   EXPECT_TRUE(f.overlay().visible);
   std::this_thread::sleep_for(kZonesHideDelay / 2);
-  EXPECT_EQ(f.app->run_posted_tasks(), 0u);
-  std::this_thread::sleep_for(kZonesHideDelay);
-  EXPECT_EQ(f.app->run_posted_tasks(), 1u);
+  const std::size_t early = f.app->run_posted_tasks();
+  // Nothing can hide the overlay before the delay; a late sleep may have overslept it.
+  if (std::chrono::steady_clock::now() - released < kZonesHideDelay) {
+    EXPECT_EQ(early, 0u);
+  }
+  EXPECT_EQ(early + run_posted_tasks_until(*f.app, [&f] { return !f.overlay().visible; }), 1u);
   EXPECT_FALSE(f.overlay().visible);
 }
 
@@ -151,23 +170,24 @@ TEST(StartPillDrag, StartsOneDragThatFollowsTheMouseOnTheMainThreadUntilTheRelea
   // A second request while dragging neither restarts the drag nor takes a new offset.
   f.press_at({300, 300});
   start_pill_drag(*f.app);
-  std::this_thread::sleep_for(kDragTick * 5);
-  EXPECT_GE(f.app->run_posted_tasks(), 2u);
-  EXPECT_EQ(f.pill().frame(), (Rect{290, 292, 64, 32}));
+  const Rect followed{290, 292, 64, 32};
+  run_posted_tasks_until(*f.app, [&f, followed] { return f.pill().frame() == followed; });
+  EXPECT_EQ(f.pill().frame(), followed);
 
   f.release();
-  for (int i = 0; i < 50 && drag_session(*f.app).pill_dragging; ++i) {
-    std::this_thread::sleep_for(kDragTick);
-    f.app->run_posted_tasks();
-  }
+  run_posted_tasks_until(*f.app, [&f] { return !drag_session(*f.app).pill_dragging; });
   EXPECT_FALSE(drag_session(*f.app).pill_dragging);
   EXPECT_EQ(f.read_position_file(), R"({"zone":"left","screen":[720,450]})");
-  // Let the tracker see the cleared flag and the hide thread post its last task.
-  std::this_thread::sleep_for(kZonesHideDelay + kDragTick * 4);
-  f.app->run_posted_tasks();
+  // The hide thread posts its last task after the delay.
+  run_posted_tasks_until(*f.app, [&f] { return !f.overlay().visible; });
   EXPECT_FALSE(f.overlay().visible);
-  std::this_thread::sleep_for(kDragTick * 2);
-  EXPECT_EQ(f.app->run_posted_tasks(), 0u);
+  // The tracker has seen the cleared flag once a whole tick passes without a task from it.
+  std::size_t last = 1;
+  for (auto until = std::chrono::steady_clock::now() + kPatience; last != 0 && std::chrono::steady_clock::now() < until;) {
+    std::this_thread::sleep_for(kDragTick * 2);
+    last = f.app->run_posted_tasks();
+  }
+  EXPECT_EQ(last, 0u);
 }
 
 TEST(BeginPillDrag, WithoutAPillPanelEndsTheDragAtOnce) {
