@@ -77,6 +77,17 @@ describe('the draft', () => {
   });
 });
 
+/** Records what the page posts to its speech worker, before the page's modules run. */
+function recordWorkerRequests({ saveData }) {
+  window.workerRequests = [];
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    window.workerRequests.push(message);
+    return post.call(this, message, ...rest);
+  };
+  if (saveData) Object.defineProperty(navigator, 'connection', { value: { saveData: true } });
+}
+
 describe('preparing the on-device voice', () => {
   const prepareRequests = (page) => page.evaluate(() => window.workerRequests.filter((request) => request.type === 'prepare'));
   const openPaused = async (options = {}) => {

@@ -5,7 +5,7 @@
  */
 import { closeSync, openSync, ftruncateSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { basename, join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { answerCommand, commandCalls } from '../support/fake-host.mjs';
 import { lockedPdf, pagesOfText, textPdf } from '../fixtures/pdf-documents.mjs';
@@ -25,10 +25,15 @@ const composer = (page) =>
     message: document.getElementById('message').textContent,
   }));
 
-/** Chooses a file and waits until the dialog has opened it or said why not. */
+/** Chooses a file and waits until the dialog has opened that file or said why not. */
 async function choose(page, file) {
   await page.setInputFiles('#pdf-file', file);
-  await page.waitForFunction(() => document.getElementById('pdf-status').textContent !== 'Opening PDF on your device…');
+  await page.waitForFunction(
+    (name) =>
+      document.getElementById('pdf-name').textContent === name &&
+      document.getElementById('pdf-status').textContent !== 'Opening PDF on your device…',
+    typeof file === 'string' ? basename(file) : file.name,
+  );
 }
 
 async function usePages(page, first, last) {
