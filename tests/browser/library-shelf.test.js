@@ -43,7 +43,7 @@ describe('library page shelf', () => {
     expect(await card(page, 'Older and ready').locator('.sarv-play').textContent()).toBe('Play');
   });
 
-  it('Play opens the player and plays from the stored position; pausing stores the position, which a reload reopens', async () => {
+  it('Play opens the player and plays from the stored position; pausing stores the position and the speed is kept, both of which a reload reopens', async () => {
     // Long enough that a slow machine does not reach its end while the test looks at it.
     await seed(seededSarv({ id: 's1', title: 'Evening read', status: 'ready', parts: ['A.', 'B.', 'C.'], position: 1.2 }, seconds(3, 10)));
     const page = await library.openLibrary({ hash: '#library' });
@@ -58,10 +58,14 @@ describe('library page shelf', () => {
     const pausedAt = (await audioState(page)).time;
     await expect.poll(async () => (await storedSarvs(page))[0].position).toBeCloseTo(pausedAt, 3);
 
+    await page.locator('#speed').selectOption('1.5');
+    expect(JSON.parse(await page.evaluate(() => localStorage.getItem('lumaro-preferences'))).speed).toBe('1.5');
+
     const reopened = await library.openLibrary({ hash: '#sarv=s1' });
     await reopened.waitForFunction(() => Number.isFinite(document.getElementById('audio').duration));
     await expect.poll(async () => (await audioState(reopened)).time).toBeCloseTo(pausedAt, 2);
     expect((await audioState(reopened)).paused).toBe(true);
+    expect(await reopened.evaluate(() => [document.getElementById('speed').value, document.getElementById('audio').playbackRate])).toEqual(['1.5', 1.5]);
   });
 
   it('Remove asks the host first; removing the open sarv while it plays stops it and hides the player', async () => {

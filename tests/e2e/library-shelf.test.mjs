@@ -3,7 +3,7 @@
 // Save text and Download land in the user's download folder, and Remove goes through the native
 // question, answered on the display.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -42,7 +42,11 @@ describe('the library shelf and player in the application', () => {
         request.onsuccess = () => { opening.result.close(); resolve(request.result ?? null); };
       };
     })`);
-  const downloaded = (name) => (existsSync(join(downloads, name)) ? readFileSync(join(downloads, name)) : null);
+  // The shell says where it saved a download once the file is complete.
+  const downloaded = async (name) => {
+    await waitFor(() => app.output.stderr.includes(`Saved the download to ${join(downloads, name)}`), { what: `${name} saved` });
+    return readFileSync(join(downloads, name));
+  };
 
   before(async () => {
     releaseDisplay = await holdDisplay();
@@ -104,14 +108,14 @@ describe('the library shelf and player in the application', () => {
   test('Download and Save text land in the download folder under safe names', async () => {
     await waitInLibrary(`!!document.getElementById('download').getAttribute('href')`, 'the download link');
     await click('#download');
-    const wav = await waitFor(() => downloaded('Morning the long read.wav'), { what: 'the audio file' });
+    const wav = await downloaded('Morning the long read.wav');
     assert.equal(wav.subarray(0, 4).toString('latin1'), 'RIFF');
     assert.equal(wav.readUInt32LE(40), 3 * 10 * 48000);
     assert.equal(wav.length, 44 + 3 * 10 * 48000);
 
     await click('#library-link');
     await click(cardButton('ready-1', '.actions button:first-child'));
-    const text = await waitFor(() => downloaded('Morning the long read.txt'), { what: 'the text file' });
+    const text = await downloaded('Morning the long read.txt');
     assert.equal(text.toString('utf8'), 'Read aloud, word by word.');
   });
 
