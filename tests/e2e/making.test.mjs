@@ -97,6 +97,10 @@ describe('making sarvs in the library window', () => {
   });
 
   after(async () => {
+    // The test keyring outlives the application: other tests expect no stored keys.
+    for (const provider of ['deepinfra', 'elevenlabs']) {
+      await library?.evaluate(`__QUILLO_HOST__.invoke('save_key', ${JSON.stringify({ provider, key: '' })}).then(() => true)`);
+    }
     library?.close();
     await app?.stop();
     await fakes?.close();
