@@ -85,7 +85,8 @@ describe('the composer in the application', () => {
       { status: '', pages: '12 pages', last: '10' },
     );
     // The reader's worker runs while the document is open.
-    const workers = (await pageWorkers(library)).filter((url) => /pdf\.worker/.test(url));
+    const readerWorker = (url) => /pdf\.worker/.test(url);
+    const workers = (await pageWorkers(library, (urls) => urls.some(readerWorker))).filter(readerWorker);
     assert.equal(workers.length, 1, `one reader worker: ${workers}`);
     await library.evaluate(`(document.getElementById('pdf-first').value = '2', document.getElementById('pdf-last').value = '4',
       document.getElementById('pdf-apply').click(), true)`);
@@ -134,14 +135,15 @@ describe('the composer in the application', () => {
     const busyCalls = `window.channelSent.filter((message) => message.includes('"set_busy"'))`;
     await library.evaluate(`document.getElementById('text').focus()`);
     await library.send('Input.insertText', { text: 'Words typed into the draft.' });
-    assert.equal(await library.evaluate(`document.getElementById('estimate').textContent`), '5 words · ~1 min');
+    await waitInPage(library, `document.getElementById('estimate').textContent === '5 words · ~1 min'`, { what: 'the estimate' });
+    // The page reports only changes, and an earlier test may have left "busy" reported already:
+    // the host's question makes it answer whatever it last said.
+    await library.evaluate(deliverHostEvent('report-busy', null));
     const sent = await waitInPage(library, `(${busyCalls}).length > 0 && ${busyCalls}`, { what: 'a set_busy call' });
     assert.match(sent[0], /\{\\"busy\\":true\}/);
     // The shell answers the command: the page's own call resolves through the same bridge.
     assert.equal(await library.evaluate(`__QUILLO_HOST__.invoke('set_busy', { busy: true })`), null);
 
-    await library.evaluate(deliverHostEvent('report-busy', null));
-    await waitInPage(library, `(${busyCalls}).length >= 3`, { what: 'the forced answer' });
     assert.equal(await library.evaluate(clearDraft), true);
     await waitInPage(library, `(${busyCalls}).some((message) => message.includes('{\\\\"busy\\\\":false}'))`, { what: 'idle again' });
   });
