@@ -3,19 +3,10 @@
  * forward 15 s, the time and a position slider, all bound to the library page's one audio element.
  */
 import { isPlaying, togglePlayback } from '../pipeline/playback-controls.js';
+import { formatTime } from './player-rules.js';
 
 const skipSeconds = 15;
 const drawEvents = ['play', 'pause', 'timeupdate', 'bufferchange', 'loadedmetadata', 'durationchange', 'emptied', 'ended', 'seeked'];
-
-/**
- * A playback time as minutes and two-digit seconds ("4:07", "75:30"); "0:00" when not finite.
- * @param {number} seconds
- */
-export function formatClock(seconds) {
-  if (!Number.isFinite(seconds)) return '0:00';
-  const whole = Math.max(0, Math.floor(seconds));
-  return `${Math.floor(whole / 60)}:${String(whole % 60).padStart(2, '0')}`;
-}
 
 /**
  * Where a seek lands: the target within [0, duration], or null while the duration is unknown
@@ -71,8 +62,8 @@ export function CompactPlayer(doc, audio, title, onError) {
     slider.disabled = duration === 0;
     slider.max = String(duration || 1);
     slider.value = String(current);
-    slider.setAttribute('aria-valuetext', `${formatClock(current)} of ${formatClock(duration)}`);
-    time.textContent = `${formatClock(current)} / ${formatClock(duration)}`;
+    slider.setAttribute('aria-valuetext', `${formatTime(current)} of ${formatTime(duration)}`);
+    time.textContent = `${formatTime(current)} / ${formatTime(duration)}`;
   };
 
   const seek = (target) => {

@@ -1,19 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatClock, seekTarget } from './compact-player.js';
-
-describe('formatClock', () => {
-  it.each([
-    [0, '0:00'],
-    [4.9, '0:04'],
-    [247, '4:07'],
-    [4530, '75:30'],
-    [-3, '0:00'],
-    [NaN, '0:00'],
-    [Infinity, '0:00'],
-  ])('%s s reads %s', (seconds, expected) => {
-    expect(formatClock(seconds)).toBe(expected);
-  });
-});
+import { seekTarget } from './compact-player.js';
 
 describe('seekTarget', () => {
   it.each([
