@@ -348,6 +348,32 @@ describe('player view', () => {
     });
   });
 
+  it('switching sarvs never shows the Download link on the previous sarv’s revoked address', async () => {
+    const page = await shelfPage();
+    const stale = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, until } = window.shelf;
+      const first = await storeSarv({ title: 'First', status: 'ready', created: 1 }, [0], 0.5);
+      const second = await storeSarv({ title: 'Second', status: 'ready', created: 2 }, [0, 1], 0.5);
+      await reload();
+      const link = document.getElementById('download');
+      await actions.openSarv(first);
+      await until(() => link.getAttribute('href'), 'the first download link');
+
+      const revoked = new Set();
+      const revoke = URL.revokeObjectURL.bind(URL);
+      URL.revokeObjectURL = (url) => (revoked.add(url), revoke(url));
+      const found = [];
+      const check = (when) => !link.hidden && revoked.has(link.getAttribute('href')) && found.push(when);
+      new MutationObserver(() => check('a change of the link')).observe(link, { attributes: true });
+      await actions.openSarv(second);
+      check('the open');
+      await until(() => link.download === 'Second.wav' && !link.hidden, 'the second download link');
+      check('the second link');
+      return found;
+    });
+    expect(stale).toEqual([]);
+  });
+
   it('while the sarv is being made, plays on through sections stored during playback and buffers at the end', async () => {
     const page = await shelfPage();
     const steps = await page.evaluate(async () => {

@@ -20,9 +20,13 @@ import { savePosition } from './position-saving.js';
 
 const byId = (id) => document.getElementById(id);
 
+/** Revokes the download address and takes it off the link, which stays hidden until the next one. */
 function forgetDownload() {
   if (state.downloadUrl) URL.revokeObjectURL(state.downloadUrl);
   state.downloadUrl = null;
+  const link = byId('download');
+  link.removeAttribute('href');
+  link.hidden = true;
 }
 
 /** Resolves once the player has no load under way (its metadata has loaded, or it was emptied). */
@@ -140,15 +144,16 @@ export async function refreshOpenSarv(record) {
  * @returns {Promise<void>}
  */
 export async function prepareDownload(record, token = state.openToken) {
-  const link = byId('download');
-  link.hidden = record.status !== 'ready';
-  if (link.hidden || token !== state.openToken) return;
+  if (record.status !== 'ready') byId('download').hidden = true;
+  if (record.status !== 'ready' || token !== state.openToken) return;
   const blob = await joinWavs(state.openBlobs);
   if (token !== state.openToken || state.openRecord?.id !== record.id) return;
   forgetDownload();
   state.downloadUrl = URL.createObjectURL(blob);
+  const link = byId('download');
   link.href = state.downloadUrl;
   link.download = `${safeFileName(record.title)}.wav`;
+  link.hidden = false;
 }
 
 /**
@@ -163,7 +168,8 @@ export function renderPlaybackStatus() {
   byId('playback-status').textContent = text;
   const readerStatus = byId('reading-buffer-status');
   if (readerStatus) readerStatus.textContent = text;
-  byId('download').hidden = listed.status !== 'ready';
+  // Shown only with an address of this sarv's complete audio (set by prepareDownload).
+  byId('download').hidden = listed.status !== 'ready' || !state.downloadUrl;
   actions.renderNowPlaying();
 }
 
