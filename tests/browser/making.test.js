@@ -298,6 +298,29 @@ describe('Make with a remote voice', () => {
     expect(await draft(page)).toEqual({ title: 'Typed later', text: 'The next article, typed while the question was open.' });
   });
 
+  it('Continue pressed while the cost question is open does nothing, and the sarv asked about is made', async () => {
+    await seed(seededSarv({ id: 'waiting', title: 'Waiting', provider: 'deepinfra', parts: ['Not now.'], text: 'Not now.', created: 1 }));
+    const page = await openMakingPage({ hash: '#new' });
+    await chooseProvider(page, 'deepinfra', { key: 'di-key' });
+    await fillDraft(page, { title: 'Asked about', text: twoSections });
+    await page.evaluate(() =>
+      window.fakeHost.answer('ask', async () => {
+        [...document.querySelectorAll('#library button')].find((button) => button.textContent === 'Try again').click();
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        return true;
+      }),
+    );
+    await make(page);
+    await runEnded(page, 'ready');
+    expect(await statusLine(page)).toEqual({ text: '', error: false });
+    const sarvs = await storedSarvs(page);
+    expect(sarvs.map((sarv) => [sarv.title, sarv.status, sarv.sections.length])).toEqual([
+      ['Asked about', 'ready', 2],
+      ['Waiting', 'paused', 0],
+    ]);
+    expect(fakes.deepinfra.requests.map((request) => request.body.input)).not.toContain('Not now.');
+  });
+
   it("a second page's Make while the first records stores its sarv and gets the lock message", async () => {
     const first = await openMakingPage({ answers: { ask: true } });
     await chooseProvider(first, 'deepinfra', { key: 'di-key', parallel: '1' });

@@ -154,7 +154,9 @@ export async function makeSarv() {
  */
 export async function continueSarv(record) {
   if (!navigator.onLine) return setStatusMessage(texts.continueOffline, true);
-  if (state.isGenerating) return;
+  // While Make waits for an answer, its run is the next one: a run started now would take the
+  // generation lock from under it.
+  if (state.isGenerating || state.isSubmitting) return;
   const config = actions.currentProviderConfig();
   if (record.provider !== config.provider) {
     // As a change of the Provider select by hand: the pending key save is cancelled, the key
