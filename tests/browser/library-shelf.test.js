@@ -97,6 +97,15 @@ describe('library page shelf', () => {
     expect(Object.keys(await storedSarvs(page))).toHaveLength(1);
   });
 
+  it('a stored title holding half a character reaches the question well-formed, and the sarv can be removed', async () => {
+    await seed(seededSarv({ id: 'cut', title: 'Cut in half \uD83D', status: 'ready' }, seconds(1)));
+    const page = await library.openLibrary({ hash: '#library', answers: { ask: true } });
+    await card(page, 'Cut in half').getByRole('button', { name: 'Remove', exact: true }).click();
+    await expect.poll(() => shelfTitles(page)).toEqual([]);
+    const [{ message }] = await commandCalls(page, 'ask');
+    expect(message).toMatch(/^Remove “Cut in half \uFFFD” and its audio from this /);
+  });
+
   it('Save text and Download save the text and the joined audio under safe names', async () => {
     await seed(seededSarv({ id: 'd1', title: 'Files: “a/b”', text: 'Spoken words.', status: 'ready', parts: ['A.', 'B.'] }, seconds(2, 0.5)));
     const page = await library.openLibrary({ hash: '#library' });

@@ -6,6 +6,7 @@
  * preparedEngine, preparingEngine.
  */
 import { invokeCommand } from '../bridge/host.js';
+import { cutText } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
 import { draftFromImport, estimateText, importFailedText, importRefusalMessage, minArticleLength, titleLimit } from './draft-rules.js';
 import { askConfirmation, setMakeLabel, setStatusMessage } from './page-ops.js';
@@ -84,7 +85,7 @@ export function clearDraft(doc = document) {
  * @param {Document} [doc]
  */
 export function applyDraft({ title, text, message }, doc = document) {
-  field('title', doc).value = title.slice(0, titleLimit);
+  field('title', doc).value = cutText(title, titleLimit);
   field('text', doc).value = text;
   field('url', doc).value = '';
   state.importedUrl = '';

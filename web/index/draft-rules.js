@@ -2,7 +2,7 @@
  * The composer's rules over plain values: the word count and listening estimate, and what an
  * imported article must hold before it may replace the draft.
  */
-import { maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
+import { cutText, maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 
 /** Words a listener hears in a minute, for the estimate. */
 const wordsPerMinute = 160;
@@ -74,7 +74,7 @@ export function draftFromImport(answer) {
     throw new Error(`This article is longer than ${maxTextLabel} characters. Paste a shorter section.`);
   }
   const title = typeof answer.title === 'string' && answer.title !== '' ? answer.title : 'Untitled sarv';
-  return { title: title.slice(0, titleLimit), text };
+  return { title: cutText(title, titleLimit), text };
 }
 
 /**

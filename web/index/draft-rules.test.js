@@ -36,6 +36,7 @@ describe('an imported article', () => {
     [{ text: article }, { title: 'Untitled sarv', text: article }],
     [{ text: article, title: null }, { title: 'Untitled sarv', text: article }],
     [{ text: article, title: 'x'.repeat(300) }, { title: 'x'.repeat(250), text: article }],
+    [{ text: article, title: `${'x'.repeat(249)}\u{1F600}` }, { title: 'x'.repeat(249), text: article }],
     [{ text: `  ${article}\n` }, { title: 'Untitled sarv', text: `  ${article}\n` }],
   ])('%#: becomes the draft', (answer, draft) => {
     expect(draftFromImport(answer)).toEqual(draft);
