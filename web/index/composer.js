@@ -8,7 +8,7 @@
 import { invokeCommand } from '../bridge/host.js';
 import { cutText } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
-import { draftFromImport, estimateText, importFailedText, importRefusalMessage, minArticleLength, titleLimit } from './draft-rules.js';
+import { draftFromImport, estimateText, importFailedText, importRefusalMessage, isWebAddress, minArticleLength, notWebAddressText, titleLimit } from './draft-rules.js';
 import { askConfirmation, setMakeLabel, setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 
@@ -164,6 +164,10 @@ export async function importUrlIntoDraft({ automatic = false } = {}, doc = docum
   // own message and ours.
   if (link === '' || !linkField.reportValidity()) {
     setStatusMessage('Paste an article link first.', true, doc);
+    return false;
+  }
+  if (!isWebAddress(link)) {
+    setStatusMessage(notWebAddressText, true, doc);
     return false;
   }
   if (hasDraft(doc)) {

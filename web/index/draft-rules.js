@@ -13,6 +13,23 @@ export const titleLimit = 250;
 /** The generic failure of a web-address import. */
 export const importFailedText = 'Import failed. Paste text instead.';
 
+/** The refusal of a link to anything but a web page. */
+export const notWebAddressText = 'Paste a web address that starts with http:// or https://.';
+
+/**
+ * Whether a link names a web page (http or https): only such an address may leave the machine
+ * for the import service; a file path, a script or the application's own scheme never does.
+ * @param {string} link
+ */
+export function isWebAddress(link) {
+  try {
+    const { protocol } = new URL(link);
+    return protocol === 'http:' || protocol === 'https:';
+  } catch {
+    return false;
+  }
+}
+
 /**
  * The number of white-space separated words of a text.
  * @param {string} text
