@@ -220,9 +220,12 @@ describe('Make with a remote voice', () => {
         return leaving.defaultPrevented;
       });
     expect(await leavingQuestioned()).toBe(true);
+    const importDisabled = () => page.evaluate(() => document.getElementById('import').disabled);
+    expect(await importDisabled()).toBe(true);
     await page.click('#generation-action');
     await runEnded(page, 'paused');
     expect(await leavingQuestioned()).toBe(false);
+    expect(await importDisabled()).toBe(false);
     let [sarv] = await storedSarvs(page);
     expect(sarv.parts).toHaveLength(3);
     expect(sarv).toMatchObject({ status: 'paused', error: 'Stopped. Completed sections are saved.', sections: [0] });

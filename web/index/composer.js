@@ -142,7 +142,9 @@ function lockImportControls(locked, doc) {
     const control = /** @type {HTMLButtonElement|null} */ (doc.getElementById(id));
     if (control) control.disabled = locked;
   }
-  if (!locked) /** @type {HTMLButtonElement} */ (doc.getElementById('generate')).disabled = state.isGenerating || state.isSubmitting;
+  if (locked) return;
+  /** @type {HTMLButtonElement} */ (doc.getElementById('generate')).disabled = state.isGenerating || state.isSubmitting;
+  /** @type {HTMLButtonElement} */ (doc.getElementById('import')).disabled = state.isGenerating;
 }
 
 /**

@@ -186,9 +186,10 @@ export async function runWithGenerationLock(record, key) {
   });
 }
 
-/** Disables or enables what must not change while a run goes on. */
+/** Disables or enables what must not change or start while a run goes on. */
 function lockRunControls(running) {
-  for (const id of ['local-engine', 'cloud-parallel']) byId(id).disabled = running;
+  // Import is refused during a run; a disabled button says so where a silent click would not.
+  for (const id of ['local-engine', 'cloud-parallel', 'import']) byId(id).disabled = running;
   byId('generate').disabled = running;
   setMakeLabel(running ? 'Making sarv…' : 'Make sarv');
 }
