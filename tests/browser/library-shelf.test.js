@@ -88,8 +88,8 @@ describe('library page shelf', () => {
     await card(page, 'Remove me').getByRole('button', { name: 'Remove', exact: true }).click();
     await expect.poll(() => shelfTitles(page)).toEqual(['Keep me']);
     expect(await commandCalls(page, 'ask')).toEqual([
-      { message: 'Remove “Remove me” and its audio from this Mac?', ok: 'Remove' },
-      { message: 'Remove “Remove me” and its audio from this Mac?', ok: 'Remove' },
+      { message: 'Remove “Remove me” and its audio from this computer?', ok: 'Remove' },
+      { message: 'Remove “Remove me” and its audio from this computer?', ok: 'Remove' },
     ]);
     expect(await audioState(page)).toEqual({ paused: true, time: 0, source: null });
     expect(await page.evaluate(() => document.getElementById('player-panel').hidden)).toBe(true);

@@ -5,6 +5,7 @@
  *
  * Page state read: `currentView`, `librarySarvs`, `openRecord`, `generatingId`, `isGenerating`.
  */
+import { platformWords } from '../bridge/platform-words.js';
 import { deleteSarv } from '../pipeline/library.js';
 import { askConfirmation, setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
@@ -123,7 +124,7 @@ export function saveSarvText(record) {
  * @param {{id: string, title: string}} record
  */
 export async function removeSarv(record) {
-  const place = page.inApp ? 'Mac' : 'browser';
+  const place = page.inApp ? platformWords.computer : 'browser';
   const agreed = await askConfirmation(`Remove “${record.title}” and its audio from this ${place}?`, 'Remove');
   if (!agreed) return;
   if (state.generatingId === record.id) {
