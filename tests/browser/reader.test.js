@@ -236,6 +236,36 @@ describe('keeping the mark in view', () => {
     expect(seen.tallOverlapping.after).toBe(seen.tallOverlapping.before);
     expect(seen.tallBelow.top).toBeCloseTo(12, 0);
   });
+
+  it('keeps the mark and the scroll position where they are while the player swaps in the next sections', async () => {
+    const page = await readerPage();
+    const seen = await page.evaluate(async (record) => {
+      const { chunk, SarvPlayer, marks } = window.fixture;
+      const { audio, reader } = window.r;
+      const player = new SarvPlayer(audio);
+      const stored = record.parts.slice(0, 41).map((_, index) => chunk(index, 1));
+      reader.set(record, stored);
+      await player.open(stored.map((section) => section.blob), { done: false, position: 40.3, autoplay: true });
+      await new Promise((resolve) => audio.addEventListener('bufferchange', () => player.waiting && resolve()));
+      const before = scrollY;
+
+      const seen = { before, lowest: before, marks: [] };
+      addEventListener('scroll', () => (seen.lowest = Math.min(seen.lowest, scrollY)));
+      new MutationObserver(() => seen.marks.push(...marks())).observe(document.getElementById('reading-text'), { attributes: true, subtree: true });
+      const more = [...stored, chunk(41, 1)];
+      reader.update(more);
+      await player.update(more.map((section) => section.blob), false);
+      await new Promise((resolve) => {
+        const check = () => marks()[0] === 'Line 41 of the text.' && resolve();
+        audio.addEventListener('timeupdate', check);
+        check();
+      });
+      return seen;
+    }, longRecord);
+    expect(seen.before).toBeGreaterThan(0);
+    expect(seen.marks).not.toContain('Line 0 of the text.');
+    expect(seen.lowest).toBeGreaterThanOrEqual(seen.before);
+  });
 });
 
 describe('reader view', () => {

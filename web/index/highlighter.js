@@ -2,6 +2,7 @@
  * Lays a sarv's text out section by section and marks the part that the page's audio element is
  * speaking, keeping it in view while the sarv plays.
  */
+import { playerOf } from '../pipeline/sarv-player.js';
 import { bandMargin, findSectionAt, findWordAt, locateSections, scrollToShow, timeNextSections } from './reading-layout.js';
 
 const markClass = 'reading-current';
@@ -139,8 +140,13 @@ export class ReadingHighlighter {
     this.#frame = this.#window.requestAnimationFrame(() => this.#frameStep());
   }
 
-  /** Marks the section, or word, that the audio element's current time falls in. */
+  /**
+   * Marks the section, or word, that the audio element's current time falls in. While the sarv's
+   * player swaps in a longer source the element's time starts again from 0 for a moment: that is
+   * no place in the sarv, so the mark and the scroll position stay where the listener is.
+   */
   highlightCurrent() {
+    if (playerOf(this.#audio)?.replacing) return;
     const time = this.#audio.currentTime;
     const found = findSectionAt(this.#ends, this.#timedCount, time);
     let element = null;
