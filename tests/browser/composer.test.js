@@ -213,6 +213,21 @@ describe('importing a web address in the application', () => {
     }
     expect(await commandCalls(page, 'import_url')).toEqual([]);
   });
+
+  it.each([
+    ['the application', true],
+    ['a browser', false],
+  ])('in %s, sends nothing for an address that is not a web address', async (_, inApp) => {
+    const page = await library.openLibrary({ inApp });
+    const received = inApp ? null : await serveImports(page);
+    for (const link of ['file:///etc/passwd', 'javascript:alert(1)', 'data:text/plain,hello', 'quillo://localhost/app.html']) {
+      await page.fill('#url', link);
+      await page.click('#import');
+      expect(await draft(page)).toMatchObject({ message: 'Paste a web address that starts with http:// or https://.', error: true });
+    }
+    if (inApp) expect(await commandCalls(page, 'import_url')).toEqual([]);
+    else expect(received).toEqual([]);
+  });
 });
 
 describe('importing a web address in a browser', () => {

@@ -117,7 +117,7 @@ describe('provider blocks', () => {
 describe('provider key in the application', () => {
   const keyField = (page) => page.evaluate(() => document.getElementById('api-key').value);
 
-  it('fills the saved provider\'s stored key at start, with the Keychain hint', async () => {
+  it('fills the saved provider\'s stored key at start, with the keyring hint', async () => {
     const page = await openWithStorage(
       { 'lumaro-preferences': JSON.stringify({ provider: 'deepinfra' }) },
       { answers: { load_key: 'di-stored' } },
@@ -126,7 +126,7 @@ describe('provider key in the application', () => {
     await page.waitForFunction(() => document.getElementById('api-key').value === 'di-stored');
     expect(await commandCalls(page, 'load_key')).toEqual([{ provider: 'deepinfra' }]);
     expect(await page.evaluate(() => document.getElementById('api-key-hint').textContent)).toBe(
-      "Kept in your Mac's Keychain. Sent only to your provider.",
+      "Kept in your system keyring. Sent only to your provider.",
     );
   });
 

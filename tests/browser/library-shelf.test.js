@@ -88,13 +88,22 @@ describe('library page shelf', () => {
     await card(page, 'Remove me').getByRole('button', { name: 'Remove', exact: true }).click();
     await expect.poll(() => shelfTitles(page)).toEqual(['Keep me']);
     expect(await commandCalls(page, 'ask')).toEqual([
-      { message: 'Remove “Remove me” and its audio from this Mac?', ok: 'Remove' },
-      { message: 'Remove “Remove me” and its audio from this Mac?', ok: 'Remove' },
+      { message: 'Remove “Remove me” and its audio from this computer?', ok: 'Remove' },
+      { message: 'Remove “Remove me” and its audio from this computer?', ok: 'Remove' },
     ]);
     expect(await audioState(page)).toEqual({ paused: true, time: 0, source: null });
     expect(await page.evaluate(() => document.getElementById('player-panel').hidden)).toBe(true);
     expect(await page.evaluate(() => document.getElementById('now-playing').hidden)).toBe(true);
     expect(Object.keys(await storedSarvs(page))).toHaveLength(1);
+  });
+
+  it('a stored title holding half a character reaches the question well-formed, and the sarv can be removed', async () => {
+    await seed(seededSarv({ id: 'cut', title: 'Cut in half \uD83D', status: 'ready' }, seconds(1)));
+    const page = await library.openLibrary({ hash: '#library', answers: { ask: true } });
+    await card(page, 'Cut in half').getByRole('button', { name: 'Remove', exact: true }).click();
+    await expect.poll(() => shelfTitles(page)).toEqual([]);
+    const [{ message }] = await commandCalls(page, 'ask');
+    expect(message).toMatch(/^Remove “Cut in half \uFFFD” and its audio from this /);
   });
 
   it('Save text and Download save the text and the joined audio under safe names', async () => {

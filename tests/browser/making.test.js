@@ -3,6 +3,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { commandCalls } from '../support/fake-host.mjs';
+import { seededSarv, seedLibraryInPage } from '../support/library-seed.mjs';
 import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
@@ -16,23 +17,34 @@ afterEach(() => fakes.reset());
 
 /**
  * Runs in the page before its modules: `storageEstimate` replaces the browser's storage estimate;
- * `failSectionStore` (n) makes the n-th section store fail as a full disk does.
+ * `failSectionStore` (n) makes the n-th section store fail as a full disk does, and with
+ * `diskStaysFull` every store after it fails too.
  */
-function pageSetup({ storageEstimate, failSectionStore }) {
+function pageSetup({ storageEstimate, failSectionStore, diskStaysFull }) {
   if (storageEstimate) navigator.storage.estimate = async () => storageEstimate;
   if (failSectionStore) {
     const put = IDBObjectStore.prototype.put;
     let sectionStores = 0;
+    let full = false;
     IDBObjectStore.prototype.put = function (...args) {
-      if (this.name === 'chunks' && ++sectionStores === failSectionStore) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      if (this.name === 'chunks' && ++sectionStores === failSectionStore) full = true;
+      if (full) {
+        full = diskStaysFull;
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      }
       return put.apply(this, args);
     };
   }
 }
 
 /** Opens the library page, its first view shown, ready for Make. */
-async function openMakingPage({ answers, hash, storageEstimate, failSectionStore } = {}) {
-  const page = await library.openLibrary({ answers, hash, beforeLoad: pageSetup, beforeLoadArg: { storageEstimate, failSectionStore } });
+async function openMakingPage({ answers, hash, storageEstimate, failSectionStore, diskStaysFull = false } = {}) {
+  const page = await library.openLibrary({
+    answers,
+    hash,
+    beforeLoad: pageSetup,
+    beforeLoadArg: { storageEstimate, failSectionStore, diskStaysFull },
+  });
   await page.waitForFunction(() => document.activeElement?.matches('h1, h2'));
   await page.evaluate(prepareMakingPage);
   return page;
@@ -208,9 +220,12 @@ describe('Make with a remote voice', () => {
         return leaving.defaultPrevented;
       });
     expect(await leavingQuestioned()).toBe(true);
+    const importDisabled = () => page.evaluate(() => document.getElementById('import').disabled);
+    expect(await importDisabled()).toBe(true);
     await page.click('#generation-action');
     await runEnded(page, 'paused');
     expect(await leavingQuestioned()).toBe(false);
+    expect(await importDisabled()).toBe(false);
     let [sarv] = await storedSarvs(page);
     expect(sarv.parts).toHaveLength(3);
     expect(sarv).toMatchObject({ status: 'paused', error: 'Stopped. Completed sections are saved.', sections: [0] });
@@ -247,6 +262,66 @@ describe('Make with a remote voice', () => {
     const message = 'Browser storage is full. Download and remove older listens, then continue.';
     expect((await storedSarvs(page))[0]).toMatchObject({ status: 'paused', error: message, completed: 2, savedCount: 2, sections: [0, 1] });
     expect(await statusLine(page)).toEqual({ text: message, error: true });
+  });
+
+  it('a disk that stays full keeps the sarv paused with the storage-full text, and its text out of the composer', async () => {
+    const page = await openMakingPage({ answers: { ask: true }, failSectionStore: 3, diskStaysFull: true });
+    await chooseProvider(page, 'deepinfra', { key: 'di-key', parallel: '1' });
+    await fillDraft(page, { title: 'Filling up', text: threeSections });
+    await make(page);
+    await runEnded(page, 'paused');
+    const message = 'Browser storage is full. Download and remove older listens, then continue.';
+    expect(await statusLine(page)).toEqual({ text: message, error: true });
+    expect(await draft(page)).toEqual({ title: '', text: '' });
+    // The record could not be stored once more: it stays as the run left it, with two sections.
+    expect((await storedSarvs(page))[0]).toMatchObject({ title: 'Filling up', sections: [0, 1] });
+    await page.evaluate(() => (location.hash = '#library'));
+    const card = page.locator('#library > article');
+    await expect.poll(() => card.locator('.row').innerText()).toMatch(/66% recorded\s*Continue\s*Listen now/);
+    expect(await card.locator('.failure').textContent()).toBe(message);
+  });
+
+  it('makes the sarv from the draft the cost question was about, and keeps what was typed while it was open', async () => {
+    const page = await openMakingPage();
+    await chooseProvider(page, 'deepinfra', { key: 'di-key' });
+    await fillDraft(page, { title: 'Asked about', text: twoSections });
+    await page.evaluate(() =>
+      window.fakeHost.answer('ask', () => {
+        for (const [id, typed] of [['title', 'Typed later'], ['text', 'The next article, typed while the question was open.']]) {
+          const field = document.getElementById(id);
+          field.value = typed;
+          field.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+        return true;
+      }),
+    );
+    await make(page);
+    await runEnded(page, 'ready');
+    expect((await storedSarvs(page)).map((sarv) => [sarv.title, sarv.text])).toEqual([['Asked about', twoSections]]);
+    expect(await draft(page)).toEqual({ title: 'Typed later', text: 'The next article, typed while the question was open.' });
+  });
+
+  it('Continue pressed while the cost question is open does nothing, and the sarv asked about is made', async () => {
+    await seed(seededSarv({ id: 'waiting', title: 'Waiting', provider: 'deepinfra', parts: ['Not now.'], text: 'Not now.', created: 1 }));
+    const page = await openMakingPage({ hash: '#new' });
+    await chooseProvider(page, 'deepinfra', { key: 'di-key' });
+    await fillDraft(page, { title: 'Asked about', text: twoSections });
+    await page.evaluate(() =>
+      window.fakeHost.answer('ask', async () => {
+        [...document.querySelectorAll('#library button')].find((button) => button.textContent === 'Try again').click();
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        return true;
+      }),
+    );
+    await make(page);
+    await runEnded(page, 'ready');
+    expect(await statusLine(page)).toEqual({ text: '', error: false });
+    const sarvs = await storedSarvs(page);
+    expect(sarvs.map((sarv) => [sarv.title, sarv.status, sarv.sections.length])).toEqual([
+      ['Asked about', 'ready', 2],
+      ['Waiting', 'paused', 0],
+    ]);
+    expect(fakes.deepinfra.requests.map((request) => request.body.input)).not.toContain('Not now.');
   });
 
   it("a second page's Make while the first records stores its sarv and gets the lock message", async () => {
@@ -302,5 +377,61 @@ describe('Make with a remote voice', () => {
     await runEnded(page, 'ready');
     expect(fakes.deepinfra.requests.length).toBe(before);
     expect((await storedSarvs(page))[0]).toMatchObject({ status: 'ready', completed: 2, sections: [0, 1] });
+  });
+});
+
+/** Stores sarvs in the origin's library before the library page opens. */
+async function seed(...sarvs) {
+  const page = await library.context.newPage();
+  await page.goto(`${library.url}/sarv.svg`);
+  await page.evaluate(seedLibraryInPage, sarvs);
+  await page.close();
+}
+
+const storedSectionCount = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        indexedDB.open('lumaro-reader').onsuccess = (event) => {
+          const db = event.target.result;
+          db.transaction('chunks').objectStore('chunks').count().onsuccess = (counted) => {
+            db.close();
+            resolve(counted.target.result);
+          };
+        };
+      }),
+  );
+
+describe('Remove of a sarv that is being made', () => {
+  it('stops the run that began while the question was open, and nothing of the sarv comes back', async () => {
+    const parts = Array.from({ length: 6 }, (_, index) => `Section number ${index + 1} of the removed sarv.`);
+    await seed(seededSarv({ id: 'going', title: 'Going away', parts, text: parts.join(' ') }));
+    const page = await openMakingPage({ hash: '#library' });
+    // While the question is open the user continues the same sarv; the answer comes once its run
+    // has stored a section and is making the next.
+    await page.evaluate(() =>
+      window.fakeHost.answer(
+        'ask',
+        () =>
+          new Promise((resolve) => {
+            [...document.querySelectorAll('#library button')].find((button) => button.textContent === 'Try again').click();
+            const answerOnceRecording = () =>
+              document.getElementById('generation-percent').textContent !== '0%' ? resolve(true) : setTimeout(answerOnceRecording, 5);
+            answerOnceRecording();
+          }),
+      ),
+    );
+    await page.locator('#library .sarv-remove').click();
+    // A run that went on after the delete ends by storing its record again: the run is over and
+    // the library empty only when the removal stopped it first.
+    const leftOver = async () => ({
+      running: await page.evaluate(() => document.getElementById('generate').disabled),
+      sarvs: (await storedSarvs(page)).length,
+      sections: await storedSectionCount(page),
+      shelfShown: await page.evaluate(() => !document.getElementById('shelf').hidden),
+    });
+    await expect.poll(leftOver, { timeout: 60_000 }).toEqual({ running: false, sarvs: 0, sections: 0, shelfShown: false });
+    expect(await page.evaluate(() => document.getElementById('generation-panel').hidden)).toBe(true);
+    expect(await statusLine(page)).toEqual({ text: '', error: false });
   });
 });

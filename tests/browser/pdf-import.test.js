@@ -80,6 +80,7 @@ describe('opening a PDF', () => {
     ['a file that is not a PDF', () => ({ name: 'notes.pdf', mimeType: 'application/pdf', buffer: Buffer.from('Just some notes, not a document.\n') }),
       'This file could not be read as a PDF. Try another copy.'],
     ['a text file', () => ({ name: 'notes.txt', mimeType: 'text/plain', buffer: Buffer.from('%PDF-1.4') }), 'Choose a PDF file.'],
+    ['a PDF without pages', () => pdfFile('empty.pdf', []), 'This PDF has no pages. Choose another file.'],
     ['a file over 50 MB', () => {
       const path = join(scratch, 'big.pdf');
       writeFileSync(path, '');

@@ -48,6 +48,11 @@ describe('pill start-up', () => {
     expect(lines).toContainEqual(expect.stringMatching(/^prepared: \{"id":1,"type":"ready","backend":"wasm","setupMs":[\d.]+\}$/));
     expect(lines.at(-1)).toMatch(/^warm: \d+ms$/);
     expect(await page.evaluate(() => window.voiceRequests)).toEqual(['Ready.']);
+    // In the application the main button names this machine's read shortcut.
+    expect(await page.evaluate(() => [document.getElementById('sarv').getAttribute('aria-label'), document.getElementById('sarv').title])).toEqual([
+      'Read selected text (Alt+Super+T)',
+      'Read selected text (Alt+Super+T)',
+    ]);
   });
 
   it('shows the voice failure for 4000 ms when the warm-up fails, then goes idle', async () => {

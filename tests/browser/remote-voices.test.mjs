@@ -139,6 +139,18 @@ describe('fetchProviderSection failures', () => {
     assert.equal((await section(deepinfra)).error.name, 'EncodingError');
   });
 
+  it('names the connection when a service cannot be reached at all, for each service', async () => {
+    const cut = (route) => route.abort('internetdisconnected');
+    await page.route('**/*', cut);
+    try {
+      for (const config of [deepinfra, elevenlabs]) {
+        assert.deepEqual(await section(config), { error: { name: 'Error', message: 'Reconnect to continue making this sarv.' } }, config.provider);
+      }
+    } finally {
+      await page.unroute('**/*', cut);
+    }
+  });
+
   it('stops with an AbortError when the run aborts while the service is still answering', async () => {
     fakes.deepinfra.queue('slow');
     const outcome = section(deepinfra);

@@ -6,8 +6,9 @@
  * preparedEngine, preparingEngine.
  */
 import { invokeCommand } from '../bridge/host.js';
+import { cutText } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
-import { draftFromImport, estimateText, importFailedText, importRefusalMessage, minArticleLength, titleLimit } from './draft-rules.js';
+import { draftFromImport, estimateText, importFailedText, importRefusalMessage, isWebAddress, minArticleLength, notWebAddressText, titleLimit } from './draft-rules.js';
 import { askConfirmation, setMakeLabel, setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 
@@ -84,7 +85,7 @@ export function clearDraft(doc = document) {
  * @param {Document} [doc]
  */
 export function applyDraft({ title, text, message }, doc = document) {
-  field('title', doc).value = title.slice(0, titleLimit);
+  field('title', doc).value = cutText(title, titleLimit);
   field('text', doc).value = text;
   field('url', doc).value = '';
   state.importedUrl = '';
@@ -141,7 +142,9 @@ function lockImportControls(locked, doc) {
     const control = /** @type {HTMLButtonElement|null} */ (doc.getElementById(id));
     if (control) control.disabled = locked;
   }
-  if (!locked) /** @type {HTMLButtonElement} */ (doc.getElementById('generate')).disabled = state.isGenerating || state.isSubmitting;
+  if (locked) return;
+  /** @type {HTMLButtonElement} */ (doc.getElementById('generate')).disabled = state.isGenerating || state.isSubmitting;
+  /** @type {HTMLButtonElement} */ (doc.getElementById('import')).disabled = state.isGenerating;
 }
 
 /**
@@ -163,6 +166,10 @@ export async function importUrlIntoDraft({ automatic = false } = {}, doc = docum
   // own message and ours.
   if (link === '' || !linkField.reportValidity()) {
     setStatusMessage('Paste an article link first.', true, doc);
+    return false;
+  }
+  if (!isWebAddress(link)) {
+    setStatusMessage(notWebAddressText, true, doc);
     return false;
   }
   if (hasDraft(doc)) {

@@ -2,7 +2,7 @@
  * The composer's rules over plain values: the word count and listening estimate, and what an
  * imported article must hold before it may replace the draft.
  */
-import { maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
+import { cutText, maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 
 /** Words a listener hears in a minute, for the estimate. */
 const wordsPerMinute = 160;
@@ -12,6 +12,23 @@ export const minArticleLength = 20;
 export const titleLimit = 250;
 /** The generic failure of a web-address import. */
 export const importFailedText = 'Import failed. Paste text instead.';
+
+/** The refusal of a link to anything but a web page. */
+export const notWebAddressText = 'Paste a web address that starts with http:// or https://.';
+
+/**
+ * Whether a link names a web page (http or https): only such an address may leave the machine
+ * for the import service; a file path, a script or the application's own scheme never does.
+ * @param {string} link
+ */
+export function isWebAddress(link) {
+  try {
+    const { protocol } = new URL(link);
+    return protocol === 'http:' || protocol === 'https:';
+  } catch {
+    return false;
+  }
+}
 
 /**
  * The number of white-space separated words of a text.
@@ -74,7 +91,7 @@ export function draftFromImport(answer) {
     throw new Error(`This article is longer than ${maxTextLabel} characters. Paste a shorter section.`);
   }
   const title = typeof answer.title === 'string' && answer.title !== '' ? answer.title : 'Untitled sarv';
-  return { title: title.slice(0, titleLimit), text };
+  return { title: cutText(title, titleLimit), text };
 }
 
 /**

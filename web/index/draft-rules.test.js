@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { draftFromImport, estimateText, importRefusalMessage, wordCount } from './draft-rules.js';
+import { draftFromImport, estimateText, importRefusalMessage, isWebAddress, wordCount } from './draft-rules.js';
 
 const words = (n) => Array.from({ length: n }, () => 'word').join(' ');
 
@@ -36,6 +36,7 @@ describe('an imported article', () => {
     [{ text: article }, { title: 'Untitled sarv', text: article }],
     [{ text: article, title: null }, { title: 'Untitled sarv', text: article }],
     [{ text: article, title: 'x'.repeat(300) }, { title: 'x'.repeat(250), text: article }],
+    [{ text: article, title: `${'x'.repeat(249)}\u{1F600}` }, { title: 'x'.repeat(249), text: article }],
     [{ text: `  ${article}\n` }, { title: 'Untitled sarv', text: `  ${article}\n` }],
   ])('%#: becomes the draft', (answer, draft) => {
     expect(draftFromImport(answer)).toEqual(draft);
@@ -66,5 +67,21 @@ describe('a refused import command', () => {
     [null, 'Import failed. Paste text instead.'],
   ])('%#: shows its message', (refusal, message) => {
     expect(importRefusalMessage(refusal)).toBe(message);
+  });
+});
+
+describe('a link to import', () => {
+  it.each([
+    ['https://news.example/article', true],
+    ['http://news.example/article?x=1', true],
+    ['HTTPS://NEWS.EXAMPLE/', true],
+    ['file:///etc/passwd', false],
+    ['javascript:alert(1)', false],
+    ['data:text/html,<p>hi</p>', false],
+    ['quillo://localhost/app.html', false],
+    ['ftp://files.example/a.txt', false],
+    ['news.example/article', false],
+  ])('%s is a web address: %s', (link, web) => {
+    expect(isWebAddress(link)).toBe(web);
   });
 });

@@ -5,8 +5,9 @@
  *
  * Page state read: `currentView`, `librarySarvs`, `openRecord`, `generatingId`, `isGenerating`.
  */
+import { platformWords } from '../bridge/platform-words.js';
 import { deleteSarv } from '../pipeline/library.js';
-import { askConfirmation } from './page-ops.js';
+import { askConfirmation, setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 import { createCard } from './library-card.js';
 import { downloadBlob, safeFileName } from './downloads.js';
@@ -123,9 +124,15 @@ export function saveSarvText(record) {
  * @param {{id: string, title: string}} record
  */
 export async function removeSarv(record) {
-  const place = page.inApp ? 'Mac' : 'browser';
+  const place = page.inApp ? platformWords.computer : 'browser';
   const agreed = await askConfirmation(`Remove “${record.title}” and its audio from this ${place}?`, 'Remove');
   if (!agreed) return;
+  if (state.generatingId === record.id) {
+    // A run began on this sarv while the question was open. Deleting under it would let its next
+    // stored section write the record back, a sarv without its text's audio.
+    await actions.stopRunOf(record.id);
+    setStatusMessage('');
+  }
   if (state.openRecord?.id === record.id) actions.closeSarv();
   page.generationPanel?.remove(record.id);
   if (state.currentView === 'recording' && !page.generationPanel?.hasSarv) actions.navigateTo('library');

@@ -12,7 +12,7 @@ import { createCassette } from './cassette.js';
 import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';
 import { GenerationPanel } from './generation-panel.js';
 import { bindPlayingMarks, renderLibrary, syncPlayingState } from './library-list.js';
-import { bindMakeForm, continueSarv, guardUnloadDuringRun, makeSarv, stopGeneration } from './making.js';
+import { bindMakeForm, continueSarv, guardUnloadDuringRun, makeSarv, stopGeneration, stopRunOf } from './making.js';
 import { pageIsIdle, setStatusMessage } from './page-ops.js';
 import { actions, bindActions, page } from './page-state.js';
 import { setupOfflineSupport, setupUpdateBanner } from './page-duties.js';
@@ -60,7 +60,7 @@ bindActions({
   fillStoredKey,
 });
 bindActions({ clearDraft, updateEstimate, scheduleVoicePrepare, importUrlIntoDraft });
-bindActions({ makeSarv, continueSarv, stopGeneration });
+bindActions({ makeSarv, continueSarv, stopGeneration, stopRunOf });
 bindActions({
   renderLibrary,
   syncPlayingState,

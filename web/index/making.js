@@ -3,7 +3,7 @@
  * checks and questions, and a generation run records the sections still missing, storing each
  * one as soon as it is made, so that a run that stops keeps what it made.
  *
- * Page state written: isGenerating, generatingId, runAbort, isSubmitting, preparedEngine.
+ * Page state written: isGenerating, generatingId, runAbort, runFinished, isSubmitting, preparedEngine.
  * Read: isImporting, draftToken, importedUrl, librarySarvs, currentView, openRecord.
  */
 import { runGeneration } from '../pipeline/generation-scheduler.js';
@@ -81,14 +81,22 @@ function providerSettingsUsable(provider, key, voice, model, text) {
   }
 }
 
-/** The record Make stores for a new sarv; nothing is recorded yet. */
-function newSarvRecord(text, config) {
+/** The composer's fields as they are now. */
+function readDraft() {
+  return { title: byId('title').value, text: byId('text').value, url: byId('url').value };
+}
+
+const sameDraft = (a, b) => a.title === b.title && a.text === b.text && a.url === b.url;
+
+/** The record Make stores for a new sarv from the draft it checked; nothing is recorded yet. */
+function newSarvRecord(draft, config) {
   const eleven = config.provider === 'elevenlabs';
+  const text = draft.text.trim();
   return {
     id: crypto.randomUUID(),
-    title: byId('title').value.trim() || 'Untitled sarv',
+    title: draft.title.trim() || 'Untitled sarv',
     text,
-    source: byId('url').value.trim(),
+    source: draft.url.trim(),
     provider: config.provider,
     voice: eleven ? config.voice.trim() : config.voice,
     voiceName: eleven ? 'Your ElevenLabs voice' : voiceNameFor(config.voice),
@@ -110,7 +118,10 @@ export async function makeSarv() {
   const link = byId('url').value.trim();
   if (link !== '' && link !== state.importedUrl && !(await actions.importUrlIntoDraft({ automatic: true }))) return;
 
-  const text = byId('text').value.trim();
+  // The questions below are about this draft: the sarv is made from it, whatever is typed while
+  // a question is open.
+  const draft = readDraft();
+  const text = draft.text.trim();
   if (text.length < minTextLength || text.length > maxTextLength) return setStatusMessage(texts.textLength, true);
   if (!(await confirmStorageRoom(text)) || state.draftToken !== token) return;
 
@@ -124,13 +135,14 @@ export async function makeSarv() {
   }
   if (state.draftToken !== token) return;
 
-  const record = newSarvRecord(text, config);
+  const record = newSarvRecord(draft, config);
   try {
     await putSarv(record);
   } catch {
     return setStatusMessage(texts.notSaved, true);
   }
-  actions.clearDraft();
+  // A draft changed meanwhile is newer work than the sarv: it stays.
+  if (sameDraft(readDraft(), draft)) actions.clearDraft();
   actions.savePreferences();
   await runWithGenerationLock(record, config.key);
 }
@@ -142,7 +154,9 @@ export async function makeSarv() {
  */
 export async function continueSarv(record) {
   if (!navigator.onLine) return setStatusMessage(texts.continueOffline, true);
-  if (state.isGenerating) return;
+  // While Make waits for an answer, its run is the next one: a run started now would take the
+  // generation lock from under it.
+  if (state.isGenerating || state.isSubmitting) return;
   const config = actions.currentProviderConfig();
   if (record.provider !== config.provider) {
     // As a change of the Provider select by hand: the pending key save is cancelled, the key
@@ -172,9 +186,10 @@ export async function runWithGenerationLock(record, key) {
   });
 }
 
-/** Disables or enables what must not change while a run goes on. */
+/** Disables or enables what must not change or start while a run goes on. */
 function lockRunControls(running) {
-  for (const id of ['local-engine', 'cloud-parallel']) byId(id).disabled = running;
+  // Import is refused during a run; a disabled button says so where a silent click would not.
+  for (const id of ['local-engine', 'cloud-parallel', 'import']) byId(id).disabled = running;
   byId('generate').disabled = running;
   setMakeLabel(running ? 'Making sarv…' : 'Make sarv');
 }
@@ -199,7 +214,19 @@ function runErrorText(error) {
  */
 export async function generateSarv(stored, key) {
   if (state.isGenerating) return;
-  const record = { ...stored };
+  let finished;
+  state.runFinished = new Promise((resolve) => {
+    finished = resolve;
+  });
+  try {
+    await recordSections({ ...stored }, key);
+  } finally {
+    finished();
+  }
+}
+
+/** The body of a run, over the run's own copy of the record. */
+async function recordSections(record, key) {
   state.isGenerating = true;
   // With a run under way this only cancels a pending voice pre-load.
   actions.scheduleVoicePrepare();
@@ -278,7 +305,15 @@ async function endRun(record, audioContext) {
     await actions.reloadLibrary();
     await actions.refreshOpenSarv(record);
     if (state.openRecord?.id === record.id) await actions.prepareDownload(record);
-  } catch {
+  } catch (error) {
+    // The shelf still shows the card as it was during the run; it shows how the run ended.
+    showLiveRecord(record);
+    if (error?.name === 'QuotaExceededError') {
+      // The sarv is stored with the sections it got and can be continued once there is room:
+      // its text stays with it rather than in the composer.
+      setStatusMessage(texts.storageFull, true);
+      return;
+    }
     // The text must not be lost with the record: it goes back into the composer.
     byId('title').value = record.title;
     byId('text').value = record.text;
@@ -323,6 +358,17 @@ export function stopGeneration() {
   state.runAbort?.abort();
   page.engine.stop();
   state.preparedEngine = null;
+}
+
+/**
+ * Stops the run when it is making the given sarv, and waits until it has ended and stored its
+ * record for the last time: only then may the sarv be deleted without coming back.
+ * @param {string} id
+ */
+export async function stopRunOf(id) {
+  if (state.generatingId !== id) return;
+  stopGeneration();
+  await state.runFinished;
 }
 
 /**

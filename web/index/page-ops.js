@@ -2,6 +2,7 @@
  * Small page operations that every module of the library page uses.
  */
 import { invokeCommand } from '../bridge/host.js';
+import { wellFormedText } from '../pipeline/text-limits.js';
 import { page, state } from './page-state.js';
 
 /**
@@ -28,7 +29,7 @@ export function setStatusMessage(text, isError = false, doc = document) {
 export async function askConfirmation(message, ok = 'OK') {
   if (!page.inApp) return globalThis.confirm(message);
   try {
-    return (await invokeCommand('ask', { message, ok })) === true;
+    return (await invokeCommand('ask', { message: wellFormedText(message), ok: wellFormedText(ok) })) === true;
   } catch {
     return false;
   }

@@ -27,6 +27,8 @@ export const state = {
   generatingId: null,
   /** @type {AbortController|null} */
   runAbort: null,
+  /** Settles once the run under way has ended and stored its record; null before the first run. */
+  runFinished: null,
   isImporting: false,
   isSubmitting: false,
   /** The link whose article the composer holds. */

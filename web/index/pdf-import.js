@@ -21,6 +21,7 @@ const notPdfText = 'This file could not be read as a PDF. Try another copy.';
 const openFailedText = 'Could not open the PDF. Reconnect and try again.';
 const readFailedText = 'Could not read these pages. Try a smaller page range.';
 const keptDraftText = 'Your draft is unchanged. Close this window to keep working on it.';
+const noPagesText = 'This PDF has no pages. Choose another file.';
 /** The range offered when a document opens. */
 const initialPages = 10;
 
@@ -86,6 +87,11 @@ export function setupPdfImport({ apply, hasDraft }, { doc = document, loadLibrar
       };
       const pdf = await task.promise;
       if (token !== current.token) return;
+      if (pdf.numPages < 1) {
+        showStatus(noPagesText);
+        forgetDocument();
+        return;
+      }
       current.pdf = pdf;
       firstField.value = '1';
       lastField.value = String(Math.min(initialPages, pdf.numPages));

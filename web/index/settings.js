@@ -4,6 +4,7 @@
  *
  * Reads `state.isGenerating`; writes `state.preparedEngine` when the engine is stopped.
  */
+import { platformWords } from '../bridge/platform-words.js';
 import { providerLabel, voiceChoices, voiceNameFor } from '../pipeline/remote-voices.js';
 import { openDialog } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
@@ -22,7 +23,7 @@ const fieldControls = {
 };
 
 const voiceIds = voiceChoices.map(([id]) => id);
-const appKeyHint = "Kept in your Mac's Keychain. Sent only to your provider.";
+const appKeyHint = `Kept in your ${platformWords.keyStore}. Sent only to your provider.`;
 const elevenKeyPermissions =
   'A restricted key only needs Text to Speech set to Access. Everything else can stay on No Access.';
 

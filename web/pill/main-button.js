@@ -30,3 +30,14 @@ export function bindMainButton(button, { onClick, onDrag }) {
     view.addEventListener('pointerup', onRelease);
   });
 }
+
+/**
+ * Names the read shortcut in the button's label and tooltip.
+ * @param {HTMLElement} button
+ * @param {string} shortcut e.g. "Alt+Super+T"
+ */
+export function labelReadShortcut(button, shortcut) {
+  const label = `Read selected text (${shortcut})`;
+  button.setAttribute('aria-label', label);
+  button.title = label;
+}

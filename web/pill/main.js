@@ -5,13 +5,14 @@
  */
 import '../polyfills.js';
 import { insideApp, invokeCommand } from '../bridge/host.js';
+import { platformWords } from '../bridge/platform-words.js';
 import { bindMediaSession } from '../pipeline/media-session.js';
 import { togglePlayback } from '../pipeline/playback-controls.js';
 import { SarvPlayer } from '../pipeline/sarv-player.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { startBusyReporting } from './busy-report.js';
 import { listenToHost } from './host-events.js';
-import { bindMainButton } from './main-button.js';
+import { bindMainButton, labelReadShortcut } from './main-button.js';
 import { readPillSpeed } from './playback-speed.js';
 import { logPageFailures } from './pill-log.js';
 import { bindMessageAction } from './pill-modes.js';
@@ -25,6 +26,7 @@ logPageFailures(window);
 
 const elements = findPillElements(document);
 const { audio } = elements;
+if (insideApp()) labelReadShortcut(elements.sarv, platformWords.readShortcut);
 const page = createPillPage({ elements, engine: SpeechEngine(), storage: localStorage, speed: readPillSpeed(localStorage) });
 page.player = new SarvPlayer(audio, { onChange: () => renderPill(page) });
 page.setMediaMetadata = bindMediaSession(audio);

@@ -6,7 +6,7 @@
 import { putSarv, saveSection } from '../pipeline/library.js';
 import { encodeWav } from '../pipeline/section-audio.js';
 import { planSections } from '../pipeline/section-planning.js';
-import { maxTextLength } from '../pipeline/text-limits.js';
+import { cutText, maxTextLength } from '../pipeline/text-limits.js';
 import { pillLog } from './pill-log.js';
 import { setPillMode, showPillMessage } from './pill-modes.js';
 import { addRecordedSection, newPillSession } from './pill-session.js';
@@ -82,7 +82,7 @@ export async function recordAndPlay(page, item) {
   stopPillSession(page, { quietly: true });
   const token = ++page.sessionToken;
   const current = () => token === page.sessionToken;
-  const text = item.text.slice(0, maxTextLength);
+  const text = cutText(item.text, maxTextLength);
   const parts = planSections(text);
   if (parts.length === 0) {
     // Nothing to read: without this the pill would wait in "Recording…" for ever.

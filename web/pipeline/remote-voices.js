@@ -22,6 +22,8 @@ export const elevenLabsModels = ['eleven_flash_v2_5', 'eleven_multilingual_v2'];
 const sectionRate = 24000;
 const elevenLabsVoicePattern = /^[a-zA-Z0-9_-]{1,100}$/;
 const whiteSpaceOnly = /^\s+$/;
+/** A section whose service cannot be reached: the sarv waits, paused, to be continued. */
+const unreachableMessage = 'Reconnect to continue making this sarv.';
 
 // Deployment settings: the build puts the public hosts here, a test build its loopback fakes.
 const serviceHosts = {
@@ -173,13 +175,21 @@ export function wordTimingsFromAlignment(text, alignment) {
 export async function fetchProviderSection(config, text, signal, audioContext) {
   const { provider } = config;
   const request = buildProviderRequest(provider, config.key, config.voice, config.model, text);
-  const response = await fetch(request.url, {
-    method: 'POST',
-    headers: request.headers,
-    body: JSON.stringify(request.body),
-    signal,
-    credentials: 'omit',
-  });
+  let response;
+  try {
+    response = await fetch(request.url, {
+      method: 'POST',
+      headers: request.headers,
+      body: JSON.stringify(request.body),
+      signal,
+      credentials: 'omit',
+    });
+  } catch (error) {
+    // With no answer at all (no network, no route, a refused connection) the browser's own
+    // error says nothing a user can act on: the service is out of reach.
+    if (error?.name === 'AbortError') throw error;
+    throw new Error(unreachableMessage);
+  }
   if (!response.ok) throw new Error(statusMessage(provider, response.status));
 
   let bytes;
