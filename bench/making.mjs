@@ -10,6 +10,8 @@ import { prepareMakingPage } from '../tests/support/making-page.mjs';
 
 const targetMs = 150;
 const runs = 7;
+// The first Make loads the voice; each later one records a single short section.
+const makeBoundMs = 90_000;
 // One section: each Make records the whole text, and only its first section is timed.
 const text = 'The first section of this sarv is short, so that it can start to play early.';
 
@@ -38,16 +40,24 @@ function watchRun() {
   };
 }
 
-/** One Make of `text`; gives the submit-to-store time and the worker's synthesis time. */
+/**
+ * One Make of `text`; gives the submit-to-store time and the worker's synthesis time. A Make that
+ * has not ended within `boundMs` fails with what the page shows.
+ */
 const timeMake = (page) =>
-  page.evaluate(async (text) => {
+  page.evaluate(async ({ text, boundMs }) => {
     const marks = window.benchMarks;
     for (const list of Object.values(marks)) list.length = 0;
     document.getElementById('text').value = text;
     const start = performance.now();
     document.getElementById('generate-form').requestSubmit();
-    await new Promise((resolve) => {
-      const check = () => (!document.getElementById('generate').disabled && marks.stored.length > 0 ? resolve() : setTimeout(check, 5));
+    await new Promise((resolve, reject) => {
+      const check = () => {
+        if (!document.getElementById('generate').disabled && marks.stored.length > 0) return resolve();
+        if (performance.now() - start < boundMs) return setTimeout(check, 5);
+        const shown = (id) => document.getElementById(id)?.textContent.trim();
+        reject(new Error(`no stored section after ${boundMs} ms: card "${shown('generation-stage')}", status "${shown('message')}", ${marks.sent.length} speech requests`));
+      };
       check();
     });
     return {
@@ -57,7 +67,7 @@ const timeMake = (page) =>
       workerRoundTrip: marks.replied[0] - marks.sent[0],
       afterReply: marks.stored[0] - marks.replied[0],
     };
-  }, text);
+  }, { text, boundMs: makeBoundMs });
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -67,6 +77,12 @@ const median = (values) => {
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 buildAppPages();
+// Should the page itself stop answering, the benchmark still ends, with an error.
+const watchdog = setTimeout(() => {
+  console.error(`making benchmark: no result after ${(runs + 1) * makeBoundMs} ms`);
+  process.exit(1);
+}, (runs + 1) * makeBoundMs + 30_000);
+watchdog.unref();
 const site = await startAppPagesSite({ withModelHub: true });
 const browser = await launchChromium({ args: ['--lang=en-US'], locale: 'en-US' });
 try {
@@ -78,7 +94,11 @@ try {
   await page.evaluate(prepareMakingPage);
   await timeMake(page);
   const rounds = [];
-  for (let run = 0; run < runs; run++) rounds.push(await timeMake(page));
+  try {
+    for (let run = 0; run < runs; run++) rounds.push(await timeMake(page));
+  } finally {
+    if (rounds.length < runs) console.log(`Make to the first section stored: only ${rounds.length} of ${runs} runs ended: ${JSON.stringify(rounds)}`);
+  }
   const own = rounds.map((round) => round.toStored - round.synthesis);
   console.log(`Make to the first section stored, tiny on-device voice loaded (${runs} runs, medians)`);
   console.log(`  submit to store ${ms(median(rounds.map((r) => r.toStored)))}, the model's synthesis ${ms(median(rounds.map((r) => r.synthesis)))}`);

@@ -125,6 +125,34 @@ describe('making sarvs in the library window', () => {
     assert.equal(fakes.deepinfra.requests.length + fakes.elevenlabs.requests.length, 0);
   });
 
+  test('Make pressed the moment the button is offered again after a run starts the next sarv', async () => {
+    await make({ title: 'Before', text: twoSections });
+    // Pressed from the button's own change, so the press lands in the first instant it is offered.
+    await evaluate((text) => {
+      const button = document.getElementById('generate');
+      new MutationObserver((_, observer) => {
+        if (button.disabled) return;
+        observer.disconnect();
+        for (const [id, value] of [['title', 'After'], ['text', text]]) {
+          document.getElementById(id).value = value;
+          document.getElementById(id).dispatchEvent(new Event('input', { bubbles: true }));
+        }
+        button.click();
+      }).observe(button, { attributes: true, attributeFilter: ['disabled'] });
+    }, twoSections);
+    const [after, before] = await waitFor(
+      async () => {
+        const sarvs = await storedSarvs();
+        return sarvs[0]?.title === 'After' && sarvs[0].status === 'ready' ? sarvs : null;
+      },
+      { timeoutMs: 120_000, what: 'the second sarv stored "ready"' },
+    );
+    assert.equal(before.title, 'Before');
+    assert.equal(before.status, 'ready');
+    assert.deepEqual(after.sections, [0, 1]);
+    assert.equal(await evaluate(() => document.getElementById('message').textContent), '');
+  });
+
   test('Make with DeepInfra sends the stored key to DeepInfra only; a paused sarv continues with the missing sections', async () => {
     await chooseProvider('deepinfra', 'sk-e2e-deep');
     await evaluate(() => {

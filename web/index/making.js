@@ -179,19 +179,33 @@ export async function continueSarv(record) {
  * @param {string} key the provider key; unused for the on-device voice
  */
 export async function runWithGenerationLock(record, key) {
-  if (!navigator.locks?.request) return generateSarv(record, key);
+  if (!navigator.locks?.request) {
+    await generateSarv(record, key);
+    return offerMakeAgain();
+  }
+  let ran = false;
   await navigator.locks.request(generationLockName, { ifAvailable: true }, async (lock) => {
     if (!lock) return setStatusMessage(texts.otherTab, true);
+    ran = true;
     await generateSarv(record, key);
   });
+  if (ran) offerMakeAgain();
 }
 
-/** Disables or enables what must not change or start while a run goes on. */
-function lockRunControls(running) {
+/** Disables or enables the settings that must not change, and the import, while a run goes on. */
+function lockRunSettings(running) {
   // Import is refused during a run; a disabled button says so where a silent click would not.
   for (const id of ['local-engine', 'cloud-parallel', 'import']) byId(id).disabled = running;
-  byId('generate').disabled = running;
-  setMakeLabel(running ? 'Making sarv…' : 'Make sarv');
+}
+
+/**
+ * Offers Make again once a run is wholly over: its record stored and the generation lock let go.
+ * Offered any earlier, a press would be refused without a word, or start a sarv that the lock
+ * still held by the ending run turns away.
+ */
+function offerMakeAgain() {
+  byId('generate').disabled = state.isGenerating || state.isImporting || state.isSubmitting;
+  if (!state.isImporting) setMakeLabel('Make sarv');
 }
 
 /** Shows the live record in the library list in place of its stored copy. */
@@ -233,7 +247,9 @@ async function recordSections(record, key) {
   state.generatingId = record.id;
   const abort = new AbortController();
   state.runAbort = abort;
-  lockRunControls(true);
+  lockRunSettings(true);
+  byId('generate').disabled = true;
+  setMakeLabel('Making sarv…');
   actions.navigateTo('recording');
   page.generationPanel.start(record);
 
@@ -297,7 +313,7 @@ async function endRun(record, audioContext) {
   state.isGenerating = false;
   state.generatingId = null;
   state.runAbort = null;
-  lockRunControls(false);
+  lockRunSettings(false);
   page.generationPanel.finish(record);
   actions.showView(state.currentView);
   try {
