@@ -88,6 +88,32 @@ function recordWorkerRequests({ saveData }) {
   if (saveData) Object.defineProperty(navigator, 'connection', { value: { saveData: true } });
 }
 
+describe('the status line', () => {
+  it('comes into view with an import error in a short window', async () => {
+    const page = await library.openLibrary({ viewport: { width: 700, height: 360 } });
+    await page.fill('#url', 'file:///etc/passwd');
+    await page.click('#import');
+    const line = await page.evaluate(() => {
+      const box = document.getElementById('message').getBoundingClientRect();
+      // Scrolling goes by whole pixels; the line may sit a fraction of one lower.
+      return { text: document.getElementById('message').textContent, inView: box.top >= 0 && Math.floor(box.bottom) <= innerHeight };
+    });
+    expect(line).toEqual({ text: 'Paste a web address that starts with http:// or https://.', inView: true });
+  });
+
+  it('says that a paste was cut to the limit', async () => {
+    const page = await library.openLibrary();
+    await library.context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.evaluate((text) => navigator.clipboard.writeText(text), 'word '.repeat(50_001));
+    await page.focus('#text');
+    await page.keyboard.press('Control+V');
+    await expect.poll(() => page.evaluate(() => document.getElementById('text').value.length)).toBe(250_000);
+    expect(await draft(page)).toMatchObject({ message: 'The pasted text was cut to 250,000 characters, the most a sarv can hold.', error: true });
+    await page.keyboard.press('Backspace');
+    expect(await draft(page)).toMatchObject({ message: '' });
+  });
+});
+
 describe('preparing the on-device voice', () => {
   const prepareRequests = (page) => page.evaluate(() => window.workerRequests.filter((request) => request.type === 'prepare'));
   const openPaused = async (options = {}) => {

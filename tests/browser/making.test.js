@@ -435,3 +435,33 @@ describe('Remove of a sarv that is being made', () => {
     expect(await statusLine(page)).toEqual({ text: '', error: false });
   });
 });
+
+describe('messages about what the user can mend', () => {
+  it('go once the text, the key or the voice changes; raised with Settings open, they show in Settings', async () => {
+    const page = await openMakingPage();
+    const inSettings = () => page.evaluate(() => ({ open: document.getElementById('settings').open, text: document.getElementById('settings-message').textContent }));
+    await fillDraft(page, { text: 'Too short.' });
+    await make(page);
+    expect(await statusLine(page)).toEqual({ text: 'Use between 20 and 250,000 characters.', error: true });
+    await page.fill('#text', 'Too short, but now mended with enough words.');
+    expect(await statusLine(page)).toEqual({ text: '', error: false });
+
+    await chooseProvider(page, 'deepinfra', { key: '  ' });
+    await make(page);
+    await page.waitForFunction(() => document.getElementById('settings').open);
+    expect(await inSettings()).toEqual({ open: true, text: 'Enter your provider API key first.' });
+    expect(await page.locator('#settings-message').isVisible()).toBe(true);
+    await page.fill('#api-key', 'di-key');
+    expect(await statusLine(page)).toEqual({ text: '', error: false });
+    expect(await inSettings()).toEqual({ open: true, text: '' });
+    await page.click('#settings-done');
+
+    await chooseProvider(page, 'elevenlabs', { key: 'xi-key', voice: 'bad/voice' });
+    await make(page);
+    await page.waitForFunction(() => document.getElementById('settings').open);
+    expect(await inSettings()).toEqual({ open: true, text: 'Enter a valid ElevenLabs voice ID.' });
+    await page.fill('#eleven-voice', 'myVoice01');
+    expect(await statusLine(page)).toEqual({ text: '', error: false });
+    expect(await inSettings()).toEqual({ open: true, text: '' });
+  });
+});

@@ -6,6 +6,8 @@ import { readFileSync } from 'node:fs';
 import { loopbackDeployment } from '../support/build-pages.mjs';
 import { startPipelineBrowser } from '../support/pipeline-page.mjs';
 import { mp3Copies, secondsPerCharacter, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
+import { pauseClockAhead } from '../support/page-clock.mjs';
+import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage } from '../../web/pipeline/provider-answer.js';
 
 const deployment = JSON.parse(readFileSync(loopbackDeployment, 'utf8'));
 const sectionText = 'The first section is short. It still has a few words in it.';
@@ -15,17 +17,15 @@ const elevenlabs = { provider: 'elevenlabs', key: ' xi-eleven ', voice: 'Voice_0
 let browser;
 let fakes;
 let page;
-before(async () => {
-  fakes = await startSpeechServiceFakes();
-  browser = await startPipelineBrowser();
-  page = await browser.openPage();
-  await page.evaluate(async ({ deepinfraApi, elevenlabsApi }) => {
+
+/** Gives a page `window.section`: one section through a fresh context of `rate`, its outcome as plain data. */
+const prepareSectionPage = (target) =>
+  target.evaluate(async ({ deepinfraApi, elevenlabsApi }) => {
     // The page build puts the deployment's hosts in; the raw module reads them as globals here.
     Object.assign(window, { __QUILLO_DEEPINFRA_API__: deepinfraApi, __QUILLO_ELEVENLABS_API__: elevenlabsApi });
     const { fetchProviderSection } = await import('/web/pipeline/remote-voices.js');
     document.cookie = 'session=page-cookie; path=/';
     window.controllers = [];
-    /** One section through a fresh context of `rate`; the outcome as plain data. */
     window.section = async (config, text, rate = 24000) => {
       const context = new AudioContext({ sampleRate: rate });
       const controller = new AbortController();
@@ -43,6 +43,12 @@ before(async () => {
       }
     };
   }, deployment);
+
+before(async () => {
+  fakes = await startSpeechServiceFakes();
+  browser = await startPipelineBrowser();
+  page = await browser.openPage();
+  await prepareSectionPage(page);
 });
 afterEach(() => fakes.reset());
 after(async () => {
@@ -51,7 +57,7 @@ after(async () => {
   await fakes?.close();
 });
 
-const section = (config, text = sectionText, rate) => page.evaluate(([c, t, r]) => window.section(c, t, r), [config, text, rate]);
+const section = (config, text = sectionText, rate, target = page) => target.evaluate(([c, t, r]) => window.section(c, t, r), [config, text, rate]);
 
 describe('fetchProviderSection, DeepInfra', () => {
   it('posts the Kokoro request with the trimmed key, no cookies, and gives the WAV as 24,000 Hz samples', async () => {
@@ -163,6 +169,44 @@ describe('fetchProviderSection failures', () => {
     const message = 'This browser could not resample provider audio. Try another browser.';
     assert.deepEqual(await section(deepinfra, sectionText, 44100), { error: { name: 'Error', message } });
     assert.deepEqual(await section(elevenlabs, sectionText, 48000), { error: { name: 'Error', message } });
+  });
+
+  it('fails a call that drips its answer once the time limit has passed on the page clock, not before', async () => {
+    const timed = await browser.openPage();
+    try {
+      await timed.clock.install();
+      await pauseClockAhead(timed.clock, timed);
+      await prepareSectionPage(timed);
+      for (const config of [deepinfra, elevenlabs]) {
+        fakes[config.provider].queue('drip');
+        let settled = false;
+        const outcome = section(config, sectionText, 24000, timed).finally(() => (settled = true));
+        await waitFor(() => fakes[config.provider].requests.length === 1);
+        await timed.clock.runFor(sectionCallLimitMs - 1000);
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        assert.equal(settled, false, `${config.provider} gave up before the limit`);
+        await timed.clock.runFor(1000);
+        const stillWaiting = new Promise((resolve) => setTimeout(() => resolve('still waiting'), 20_000));
+        assert.deepEqual(await Promise.race([outcome, stillWaiting]), { error: { name: 'Error', message: tooSlowMessage } }, config.provider);
+        fakes.reset();
+      }
+    } finally {
+      await timed.close();
+    }
+  });
+
+  it('refuses an answer far larger than a section, announced or not, and a WAV shorter than its header says', async () => {
+    const cases = [
+      [deepinfra, 'huge', tooLargeMessage],
+      [deepinfra, 'huge-unannounced', tooLargeMessage],
+      [elevenlabs, 'huge', tooLargeMessage],
+      [elevenlabs, 'huge-unannounced', tooLargeMessage],
+      [deepinfra, 'half', incompleteMessage],
+    ];
+    for (const [config, mode, message] of cases) {
+      fakes[config.provider].queue(mode);
+      assert.deepEqual(await section(config), { error: { name: 'Error', message } }, `${config.provider} ${mode}`);
+    }
   });
 
   it('sends nothing when the settings do not validate', async () => {

@@ -10,7 +10,15 @@ import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { launchApp } from '../support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
 import { holdDisplay, sleep, startWindowManager, waitFor, xdotool } from '../support/desktop.mjs';
-import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
+import {
+  fireHeldTimersInPage,
+  holdLongTimersInPage,
+  prepareMakingPage,
+  storedSarvsInPage,
+  threeSections,
+  twoSections,
+} from '../support/making-page.mjs';
+import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage } from '../../web/pipeline/provider-answer.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
 
@@ -57,6 +65,14 @@ describe('making sarvs in the library window', () => {
       assert.equal(value, key),
     );
   };
+
+  /** Chooses how many remote sections are requested at once, as the Settings select does. */
+  const sectionsAtOnce = (count) =>
+    evaluate((count) => {
+      const select = document.getElementById('cloud-parallel');
+      select.value = String(count);
+      select.dispatchEvent(new Event('change'));
+    }, count);
 
   /** Answers the application's native cost question with its default button, "Send". */
   const answerCostQuestion = async (before) => {
@@ -155,11 +171,7 @@ describe('making sarvs in the library window', () => {
 
   test('Make with DeepInfra sends the stored key to DeepInfra only; a paused sarv continues with the missing sections', async () => {
     await chooseProvider('deepinfra', 'sk-e2e-deep');
-    await evaluate(() => {
-      const select = document.getElementById('cloud-parallel');
-      select.value = '1';
-      select.dispatchEvent(new Event('change'));
-    });
+    await sectionsAtOnce(1);
     fakes.deepinfra.queue('ok', 500);
     const windows = await visibleWindows();
     await make({ title: 'Deep', text: threeSections });
@@ -202,5 +214,35 @@ describe('making sarvs in the library window', () => {
       sarv.parts.map(() => ['/v1/text-to-speech/e2eVoice/with-timestamps', 'xi-e2e-eleven']),
     );
     assert.equal(fakes.deepinfra.requests.length, 0);
+  });
+
+  test('a remote answer that drips, one far too large and a WAV cut short each pause the sarv with a message', async () => {
+    await chooseProvider('deepinfra', 'sk-e2e-deep');
+    await sectionsAtOnce(1);
+    await evaluate(holdLongTimersInPage, sectionCallLimitMs);
+    for (const [mode, message] of [
+      ['drip', tooSlowMessage],
+      ['huge', tooLargeMessage],
+      ['half', incompleteMessage],
+    ]) {
+      fakes.reset();
+      fakes.deepinfra.queue(mode);
+      const windows = await visibleWindows();
+      await make({ title: `Faulty ${mode}`, text: twoSections });
+      await answerCostQuestion(windows);
+      if (mode === 'drip') {
+        await waitFor(() => fakes.deepinfra.requests.length === 1, { what: 'the section request' });
+        // A healthy service's wait is no reason to give up; the limit is.
+        assert.equal(await evaluate(fireHeldTimersInPage, sectionCallLimitMs - 1000), 0);
+        assert.equal(await evaluate(fireHeldTimersInPage, sectionCallLimitMs), 1);
+      }
+      await runEnded('paused');
+      const [sarv] = await storedSarvs();
+      assert.equal(sarv.title, `Faulty ${mode}`);
+      assert.equal(sarv.status, 'paused', mode);
+      assert.equal(sarv.error, message);
+      assert.deepEqual(sarv.sections, []);
+      assert.equal(fakes.deepinfra.requests.length, 1);
+    }
   });
 });

@@ -59,3 +59,38 @@ export function prepareMakingPage() {
     <button id="generate" type="submit">Make sarv</button><p id="message"></p></form>`;
   document.getElementById('create-view').append(stand);
 }
+
+/**
+ * Puts the page's long waits on the test's clock: from now on every timer of at least
+ * `minimumMs` is held, and runs only when `fireHeldTimersInPage` lets that much time pass.
+ * @param {number} minimumMs
+ */
+export function holdLongTimersInPage(minimumMs) {
+  const realSet = window.setTimeout.bind(window);
+  const realClear = window.clearTimeout.bind(window);
+  const held = new Map();
+  let nextId = 1e9;
+  window.__heldTimers = held;
+  window.setTimeout = (callback, ms, ...args) => {
+    if (!(ms >= minimumMs)) return realSet(callback, ms, ...args);
+    held.set(nextId, { callback, ms, args });
+    return nextId++;
+  };
+  window.clearTimeout = (id) => held.delete(id) || realClear(id);
+  return true;
+}
+
+/**
+ * Runs the held timers that fall due when `elapsedMs` pass; gives how many ran.
+ * @param {number} elapsedMs
+ */
+export function fireHeldTimersInPage(elapsedMs) {
+  let ran = 0;
+  for (const [id, timer] of window.__heldTimers) {
+    if (timer.ms > elapsedMs) continue;
+    window.__heldTimers.delete(id);
+    timer.callback(...timer.args);
+    ran += 1;
+  }
+  return ran;
+}

@@ -6,10 +6,10 @@
  * preparedEngine, preparingEngine.
  */
 import { invokeCommand } from '../bridge/host.js';
-import { cutText } from '../pipeline/text-limits.js';
+import { cutText, maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
 import { draftFromImport, estimateText, importFailedText, importRefusalMessage, isWebAddress, minArticleLength, notWebAddressText, titleLimit } from './draft-rules.js';
-import { askConfirmation, setMakeLabel, setStatusMessage } from './page-ops.js';
+import { askConfirmation, dropMessageAbout, setMakeLabel, setStatusMessage, showMessageAbout } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 
 /** A browser import gives up after this long. */
@@ -165,11 +165,11 @@ export async function importUrlIntoDraft({ automatic = false } = {}, doc = docum
   // The form does not validate itself, so that an address that is not a URL gets the browser's
   // own message and ours.
   if (link === '' || !linkField.reportValidity()) {
-    setStatusMessage('Paste an article link first.', true, doc);
+    showMessageAbout('link', 'Paste an article link first.', doc);
     return false;
   }
   if (!isWebAddress(link)) {
-    setStatusMessage(notWebAddressText, true, doc);
+    showMessageAbout('link', notWebAddressText, doc);
     return false;
   }
   if (hasDraft(doc)) {
@@ -191,7 +191,7 @@ export async function importUrlIntoDraft({ automatic = false } = {}, doc = docum
     setStatusMessage('', false, doc);
     return true;
   } catch (error) {
-    if (state.draftToken === token) setStatusMessage(error?.message || String(error), true, doc);
+    if (state.draftToken === token) showMessageAbout('link', error?.message || String(error), doc);
     return false;
   } finally {
     state.isImporting = false;
@@ -244,11 +244,37 @@ async function useSample(doc) {
 }
 
 /**
+ * Refreshes the estimate on every change of the text, drops a message about the text once it
+ * changed, and says when a paste was cut by the field's limit (the browser cuts it silently, and
+ * the estimate would describe another text than the one pasted).
+ */
+function watchTextChanges(doc) {
+  const text = /** @type {HTMLTextAreaElement} */ (field('text', doc));
+  const cutPasteText = `The pasted text was cut to ${maxTextLabel} characters, the most a sarv can hold.`;
+  let pasteTooLong = false;
+  text.addEventListener('paste', (event) => {
+    // The field keeps line breaks as single characters.
+    const pasted = (event.clipboardData?.getData('text/plain') ?? '').replace(/\r\n?/g, '\n');
+    const kept = text.value.length - (text.selectionEnd - text.selectionStart);
+    pasteTooLong = kept + pasted.length > maxTextLength;
+    // A full field takes nothing in and reports no input.
+    if (pasteTooLong && kept >= maxTextLength) showMessageAbout('text', cutPasteText, doc);
+  });
+  text.addEventListener('input', (event) => {
+    dropMessageAbout('text', doc);
+    if (pasteTooLong && /** @type {InputEvent} */ (event).inputType === 'insertFromPaste') showMessageAbout('text', cutPasteText, doc);
+    pasteTooLong = false;
+    updateEstimate(doc);
+  });
+}
+
+/**
  * Binds the composer's handlers: the estimate on typing, the import form and the sample button.
  * @param {Document} [doc]
  */
 export function setupComposer(doc = document) {
-  field('text', doc).addEventListener('input', () => updateEstimate(doc));
+  watchTextChanges(doc);
+  field('url', doc).addEventListener('input', () => dropMessageAbout('link', doc));
   doc.getElementById('import-form').addEventListener('submit', (event) => {
     event.preventDefault();
     if (state.isSubmitting || state.isGenerating) return;

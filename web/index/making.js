@@ -14,7 +14,7 @@ import { planSections } from '../pipeline/section-planning.js';
 import { sectionSummary } from '../pipeline/section-summary.js';
 import { maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
-import { askConfirmation, openDialog, setMakeLabel, setStatusMessage } from './page-ops.js';
+import { askConfirmation, openDialog, setMakeLabel, setStatusMessage, showMessageAbout } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 
 /** The Web Lock that lets one page or tab of the origin run at a time. */
@@ -75,8 +75,9 @@ function providerSettingsUsable(provider, key, voice, model, text) {
     buildProviderRequest(provider, key, voice, model, text);
     return true;
   } catch (error) {
-    setStatusMessage(error.message, true);
+    // Opened first, so that the message shows in the dialog the user now looks at.
     openDialog('settings');
+    showMessageAbout('provider', error.message);
     return false;
   }
 }
@@ -122,7 +123,7 @@ export async function makeSarv() {
   // a question is open.
   const draft = readDraft();
   const text = draft.text.trim();
-  if (text.length < minTextLength || text.length > maxTextLength) return setStatusMessage(texts.textLength, true);
+  if (text.length < minTextLength || text.length > maxTextLength) return showMessageAbout('text', texts.textLength);
   if (!(await confirmStorageRoom(text)) || state.draftToken !== token) return;
 
   const config = actions.currentProviderConfig();
@@ -165,7 +166,7 @@ export async function continueSarv(record) {
     select.value = record.provider;
     select.dispatchEvent(new Event('change'));
     openDialog('settings');
-    return setStatusMessage(`Select your ${providerLabel(record)} credentials, then continue.`, true);
+    return showMessageAbout('provider', `Select your ${providerLabel(record)} credentials, then continue.`);
   }
   // The sarv keeps its own voice and model; the cost was agreed to when it was made.
   if (record.provider !== 'local' && !providerSettingsUsable(record.provider, config.key, record.voice, record.model, 'test')) return;

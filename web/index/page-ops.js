@@ -7,16 +7,50 @@ import { page, state } from './page-state.js';
 
 /**
  * Shows a status text in the composer's status line `message`; the line is not displayed while
- * empty.
+ * empty. While Settings is open the text shows in its own line too, since the dialog covers the
+ * composer; an error brings the composer's line into view.
  * @param {string} text
  * @param {boolean} [isError]
  * @param {Document} [doc]
  */
 export function setStatusMessage(text, isError = false, doc = document) {
+  showStatus(text, isError, '', doc);
+}
+
+/**
+ * Shows an error about one thing the user can mend, which goes once that thing changes
+ * (`dropMessageAbout`).
+ * @param {'text'|'link'|'provider'} subject the draft's text, its link, or the provider settings
+ * @param {string} text
+ * @param {Document} [doc]
+ */
+export function showMessageAbout(subject, text, doc = document) {
+  showStatus(text, true, subject, doc);
+}
+
+/**
+ * Empties the status line when its message is about the given subject, which has just changed.
+ * @param {'text'|'link'|'provider'} subject
+ * @param {Document} [doc]
+ */
+export function dropMessageAbout(subject, doc = document) {
+  if (doc.getElementById('message')?.dataset.about === subject) showStatus('', false, '', doc);
+}
+
+function showStatus(text, isError, subject, doc) {
   const line = doc.getElementById('message');
   if (!line) return;
   line.textContent = text;
   line.className = isError ? 'error' : '';
+  line.dataset.about = subject;
+  const inSettings = doc.getElementById('settings-message');
+  if (inSettings) {
+    const settingsOpen = /** @type {HTMLDialogElement|null} */ (doc.getElementById('settings'))?.open === true;
+    inSettings.textContent = settingsOpen ? text : '';
+    inSettings.className = line.className;
+  }
+  // Only a line that is laid out can be scrolled to: in other views it is hidden with the composer.
+  if (isError && text !== '' && line.getClientRects().length > 0) line.scrollIntoView({ block: 'nearest' });
 }
 
 /**

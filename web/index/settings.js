@@ -6,7 +6,7 @@
  */
 import { platformWords } from '../bridge/platform-words.js';
 import { providerLabel, voiceChoices, voiceNameFor } from '../pipeline/remote-voices.js';
-import { openDialog } from './page-ops.js';
+import { dropMessageAbout, openDialog } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 import { normalizePreferences, pageStorage, readStoredPreferences, writePreferences } from './preferences.js';
 import { createKeySaver, loadProviderKey, saveProviderKey } from './provider-keys.js';
@@ -139,6 +139,13 @@ export function bindSettings(doc = document) {
   };
 
   byId('settings-open').addEventListener('click', () => openDialog('settings', doc));
+  byId('settings').addEventListener('close', () => {
+    byId('settings-message').textContent = '';
+  });
+  // A message about the provider's settings goes once the user changes them.
+  for (const id of ['provider', 'api-key', 'eleven-voice', 'eleven-model']) {
+    byId(id).addEventListener('input', () => dropMessageAbout('provider', doc));
+  }
   byId('privacy-open').addEventListener('click', () => openDialog('privacy', doc));
   byId('settings-done').addEventListener('click', () => {
     byId('settings').close();

@@ -4,6 +4,9 @@
  * samples that the on-device voice makes.
  */
 
+import { boundedCall, incompleteMessage, readBoundedBody } from './provider-answer.js';
+import { firstChannelSamples, readWavLayout } from './wav-samples.js';
+
 /** The Kokoro voices offered by the page, the default first: [voice id, label]. */
 export const voiceChoices = [
   ['af_heart', 'Heart · American female'],
@@ -122,6 +125,29 @@ function base64Bytes(text) {
 }
 
 /**
+ * The section's samples from the audio file of an answer. A 24,000 Hz WAV is read directly, as
+ * the decoder would give it in a 24,000 Hz context without resampling; any other audio goes
+ * through the run's context, which resamples it. A WAV cut short fails either way.
+ * @param {Uint8Array} bytes
+ * @param {BaseAudioContext} audioContext
+ * @returns {Promise<Float32Array>}
+ */
+async function decodeSection(bytes, audioContext) {
+  const layout = readWavLayout(bytes);
+  // The decoder would play a cut WAV as far as it goes; a section must be whole.
+  if (layout && !layout.complete) throw new Error(incompleteMessage);
+  if (layout?.rate === sectionRate && audioContext.sampleRate === sectionRate) {
+    const samples = firstChannelSamples(bytes, layout);
+    if (samples) return samples;
+  }
+  // decodeAudioData takes the whole buffer, so a view into a larger one is copied out first.
+  const buffer = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
+  const audio = await audioContext.decodeAudioData(buffer);
+  if (audio.sampleRate !== sectionRate) throw new Error('This browser could not resample provider audio. Try another browser.');
+  return audio.getChannelData(0).slice();
+}
+
+/**
  * Word times from an ElevenLabs character alignment: one [start, end] per run of non-white-space
  * characters. Any doubt about the alignment gives nothing rather than times that would highlight
  * the wrong words.
@@ -164,46 +190,41 @@ export function wordTimingsFromAlignment(text, alignment) {
  */
 
 /**
- * Records one section with a remote service.
+ * Records one section with a remote service. The call is bounded in time and its answer in size,
+ * so that a service that hangs or floods fails the section instead of holding the run.
  * @param {ProviderConfig} config
  * @param {string} text the section text
  * @param {AbortSignal} signal the run's abort signal
- * @param {BaseAudioContext} audioContext the run's 24,000 Hz context; it decodes the answer
+ * @param {BaseAudioContext} audioContext the run's 24,000 Hz context; it decodes what is not a
+ *   plain 24,000 Hz WAV
  * @returns {Promise<Float32Array|{samples: Float32Array, words: [number, number][]|undefined}>}
  *   DeepInfra gives the samples alone, ElevenLabs the samples with the word times
  */
 export async function fetchProviderSection(config, text, signal, audioContext) {
   const { provider } = config;
   const request = buildProviderRequest(provider, config.key, config.voice, config.model, text);
-  let response;
-  try {
-    response = await fetch(request.url, {
-      method: 'POST',
-      headers: request.headers,
-      body: JSON.stringify(request.body),
-      signal,
-      credentials: 'omit',
-    });
-  } catch (error) {
-    // With no answer at all (no network, no route, a refused connection) the browser's own
-    // error says nothing a user can act on: the service is out of reach.
-    if (error?.name === 'AbortError') throw error;
-    throw new Error(unreachableMessage);
-  }
-  if (!response.ok) throw new Error(statusMessage(provider, response.status));
+  const body = await boundedCall(signal, async (callSignal) => {
+    let response;
+    try {
+      response = await fetch(request.url, {
+        method: 'POST',
+        headers: request.headers,
+        body: JSON.stringify(request.body),
+        signal: callSignal,
+        credentials: 'omit',
+      });
+    } catch (error) {
+      // With no answer at all (no network, no route, a refused connection) the browser's own
+      // error says nothing a user can act on: the service is out of reach.
+      if (error?.name === 'AbortError') throw error;
+      throw new Error(unreachableMessage);
+    }
+    if (!response.ok) throw new Error(statusMessage(provider, response.status));
+    return readBoundedBody(response);
+  });
 
-  let bytes;
-  let words;
-  if (provider === 'elevenlabs') {
-    const answer = await response.json();
-    bytes = base64Bytes(answer.audio_base64);
-    words = wordTimingsFromAlignment(text, answer.alignment);
-  } else {
-    bytes = new Uint8Array(await response.arrayBuffer());
-  }
-
-  const audio = await audioContext.decodeAudioData(bytes.buffer);
-  if (audio.sampleRate !== sectionRate) throw new Error('This browser could not resample provider audio. Try another browser.');
-  const samples = audio.getChannelData(0).slice();
-  return provider === 'elevenlabs' ? { samples, words } : samples;
+  if (provider !== 'elevenlabs') return decodeSection(body, audioContext);
+  const answer = JSON.parse(new TextDecoder().decode(body));
+  const words = wordTimingsFromAlignment(text, answer.alignment);
+  return { samples: await decodeSection(base64Bytes(answer.audio_base64), audioContext), words };
 }

@@ -30,10 +30,12 @@ std::vector<std::string> launch_arguments() {
 QtApp::QtApp(std::unique_ptr<QApplication> application, FrameworkConfig config, Handlers handlers,
              Process& process)
     : application_(std::move(application)),
+      main_thread_(application_->thread()),
       config_(std::move(config)),
       handlers_(std::move(handlers)),
       process_(process),
       executable_path_(process.executable_path()),
+      termination_signals_([this] { end_event_loop(0); }),
       dialogs_([this](std::function<void()> task) { post_to_main_thread(std::move(task)); }, config_.product_name,
                [this](const std::string& label) -> QWidget* {
                  auto it = windows_.find(label);
@@ -66,6 +68,7 @@ Result<void> QtApp::start_plugins(std::vector<Plugin>& plugins) {
     } else if (auto* global = std::get_if<GlobalShortcutPlugin>(&plugin)) {
       shortcut_ = std::make_unique<X11Shortcut>();
       for (const Shortcut& shortcut : global->shortcuts) {
+        services_.menus().add_global_shortcut(shortcut);
         auto handler = global->handler;
         Result<void> grabbed = shortcut_->grab(shortcut, [this, handler](const Shortcut& s, const ShortcutEvent& e) {
           if (handler) handler(*this, s, e);
@@ -127,18 +130,47 @@ int QtApp::run(RunEventHandler on_run_event) {
   });
   const int code = QApplication::exec();
   if (run_events_) run_events_(*this, RunEvent{RunEventKind::Exit, false, code});
+  end_web_engine();
   return code;
 }
 
-void QtApp::post_to_main_thread(std::function<void()> task) {
-  if (on_main_thread()) {
-    task();
-    return;
+// Leaves the main loop (and any dialog's loop inside it) without asking the windows to close:
+// the library window refuses closing, and QCoreApplication::quit() would give up on it.
+void QtApp::end_event_loop(int code) { QCoreApplication::exit(code); }
+
+void QtApp::end_web_engine() {
+  {
+    std::lock_guard lock(posting_);
+    ended_ = true;
   }
-  QMetaObject::invokeMethod(application_.get(), std::move(task), Qt::QueuedConnection);
+  // A launch from now on starts afresh instead of handing over to a process that is ending.
+  single_instance_ = SingleInstance();
+  // Views before their profile, the profile before the QApplication, whose end runs Chromium's
+  // shutdown: only then are the pages' last writes on disk (local storage holds them back for
+  // seconds). Moved out first: nothing finds a window while they go.
+  auto windows = std::move(windows_);
+  windows_.clear();
+  windows.clear();
+  profile_.reset();
+  application_.reset();
+  // After the storage is let go of, or the new process would open it beside this one.
+  if (restart_when_ended_) QProcess::startDetached(QString::fromStdString(executable_path_), {});
 }
 
-bool QtApp::on_main_thread() const { return QThread::currentThread() == application_->thread(); }
+void QtApp::post_to_main_thread(std::function<void()> task) {
+  const bool here = on_main_thread();
+  {
+    std::lock_guard lock(posting_);
+    if (ended_) return;
+    if (!here) {
+      QMetaObject::invokeMethod(application_.get(), std::move(task), Qt::QueuedConnection);
+      return;
+    }
+  }
+  task();
+}
+
+bool QtApp::on_main_thread() const { return QThread::currentThread() == main_thread_; }
 
 void QtApp::emit_all(const std::string& event, const Json& payload) {
   const std::string text = payload.dump();
@@ -168,15 +200,13 @@ Window* QtApp::window(const std::string& label) {
 
 
 void QtApp::exit(int code) {
-  post_to_main_thread([code] { QCoreApplication::exit(code); });
+  post_to_main_thread([this, code] { end_event_loop(code); });
 }
 
 void QtApp::restart() {
   post_to_main_thread([this] {
-    // The new process must not find this one still listening, or it would hand over and end.
-    single_instance_ = SingleInstance();
-    QProcess::startDetached(QString::fromStdString(executable_path_), {});
-    QCoreApplication::exit(0);
+    restart_when_ended_ = true;
+    end_event_loop(0);
   });
 }
 

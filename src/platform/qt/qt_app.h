@@ -1,8 +1,10 @@
 #pragma once
 #include <QApplication>
 #include <QWebEngineProfile>
+#include <QThread>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "app.h"
 #include "asset_scheme.h"
@@ -12,6 +14,7 @@
 #include "qt_dialogs.h"
 #include "qt_services.h"
 #include "single_instance.h"
+#include "termination_signals.h"
 #include "thread_task_runtime.h"
 #include "web_window.h"
 #include "x11_shortcut.h"
@@ -56,8 +59,16 @@ class QtApp : public App, public AppHandle {
  private:
   void create_windows();
   void run_setup();
+  void end_event_loop(int code);
+  void end_web_engine();
 
   std::unique_ptr<QApplication> application_;
+  QThread* const main_thread_;
+  // Tasks posted after the web engine has ended are dropped: their target is gone.
+  std::mutex posting_;
+  bool ended_ = false;
+  // Set by restart(): the new process starts once this one has let go of the pages' storage.
+  bool restart_when_ended_ = false;
   FrameworkConfig config_;
   Handlers handlers_;
   Process& process_;
@@ -69,6 +80,7 @@ class QtApp : public App, public AppHandle {
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::vector<std::string> window_order_;
   SingleInstance single_instance_;
+  TerminationSignals termination_signals_;
   std::unique_ptr<X11Shortcut> shortcut_;
   ThreadTaskRuntime tasks_;
   QtDialogs dialogs_;

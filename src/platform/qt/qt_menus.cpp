@@ -1,8 +1,14 @@
 #include "qt_menus.h"
 
+#include <algorithm>
+
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QImage>
 #include <QLayout>
@@ -12,9 +18,10 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
+#include "app.h"
 #include "template_image.h"
-#include "web_window.h"
 
 namespace quillo::platform::qt {
 namespace {
@@ -38,14 +45,15 @@ class QtMenuItem : public MenuItem {
   QPointer<QAction> action_;
 };
 
-// Command is the Super key here, as for the global shortcut.
-QKeySequence key_sequence(const Shortcut& shortcut) {
+// Command is Super in a system-wide shortcut (the grab takes it), and Control in the
+// application's own keys, as Ctrl+Q quits here.
+QKeySequence key_sequence(const Shortcut& shortcut, bool global) {
   int keys = Qt::Key_A + (shortcut.key - 'A');
   if (shortcut.key >= '0' && shortcut.key <= '9') keys = Qt::Key_0 + (shortcut.key - '0');
   if (shortcut.modifiers & kShift) keys |= Qt::SHIFT;
   if (shortcut.modifiers & kControl) keys |= Qt::CTRL;
   if (shortcut.modifiers & kOption) keys |= Qt::ALT;
-  if (shortcut.modifiers & kCommand) keys |= Qt::META;
+  if (shortcut.modifiers & kCommand) keys |= global ? Qt::META : Qt::CTRL;
   return QKeySequence(keys);
 }
 
@@ -62,7 +70,7 @@ StandardLook standard_look(StandardAction action) {
     case A::Hide: return {"Hide", QKeySequence(Qt::CTRL | Qt::Key_H)};
     case A::HideOthers: return {"Hide Others", {}};
     case A::ShowAll: return {"Show All", {}};
-    case A::Quit: return {"Quit", QKeySequence::Quit};
+    case A::Quit: return {"Quit", QKeySequence(Qt::CTRL | Qt::Key_Q)};
     case A::CloseWindow: return {"Close Window", QKeySequence::Close};
     case A::Undo: return {"Undo", QKeySequence::Undo};
     case A::Redo: return {"Redo", QKeySequence::Redo};
@@ -70,15 +78,49 @@ StandardLook standard_look(StandardAction action) {
     case A::Copy: return {"Copy", QKeySequence::Copy};
     case A::Paste: return {"Paste", QKeySequence::Paste};
     case A::SelectAll: return {"Select All", QKeySequence::SelectAll};
-    case A::FullScreen: return {"Enter Full Screen", QKeySequence::FullScreen};
+    // F11 as everywhere on Linux; Qt's own default here is Ctrl+Shift+F.
+    case A::FullScreen: return {"Enter Full Screen", QKeySequence(Qt::Key_F11)};
     case A::Minimize: return {"Minimize", QKeySequence(Qt::CTRL | Qt::Key_M)};
     case A::Zoom: return {"Zoom", {}};
   }
   return {"", {}};
 }
 
-void trigger_page_action(WebWindow* host, QWebEnginePage::WebAction action) {
-  if (host) host->page()->triggerAction(action);
+void trigger_page_action(QWidget* host, QWebEnginePage::WebAction action) {
+  if (auto* view = qobject_cast<QWebEngineView*>(host)) view->page()->triggerAction(action);
+}
+
+// X11 has neither system services nor hiding of other applications: such items could only
+// ever be disabled.
+bool available_here(StandardAction action) {
+  return action != StandardAction::Services && action != StandardAction::HideOthers &&
+         action != StandardAction::ShowAll;
+}
+
+QString full_screen_text(const QWidget* window) {
+  return window && window->isFullScreen() ? QStringLiteral("Exit Full Screen") : QStringLiteral("Enter Full Screen");
+}
+
+// Wide enough for the window manager to show the whole title beside its buttons: a message box
+// sizes itself to its text alone, and "About Quillo" came out as "Ab… illo".
+void make_room_for_title(QMessageBox& box) {
+  QFont title_font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  title_font.setBold(true);
+  const int title = QFontMetrics(title_font).horizontalAdvance(box.windowTitle());
+  constexpr int kTitleBarButtons = 160;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(title * 3 / 2 + kTitleBarButtons, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
+}
+
+void show_about(QWidget* window, const AboutMetadata& about) {
+  QMessageBox box(window);
+  box.setWindowTitle(QString::fromStdString("About " + about.name));
+  box.setText(QString::fromStdString(about.name + "\nVersion " + about.version));
+  box.setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+  make_room_for_title(box);
+  box.exec();
 }
 
 }  // namespace
@@ -90,7 +132,10 @@ QtMenus::~QtMenus() = default;
 Result<std::shared_ptr<MenuItem>> QtMenus::make_item(const MenuItemSpec& spec) {
   auto* action = new QAction(QString::fromStdString(spec.text), owner_.get());
   action->setEnabled(spec.enabled);
-  if (spec.accelerator) action->setShortcut(key_sequence(*spec.accelerator));
+  if (spec.accelerator) {
+    const bool global = std::ranges::find(global_shortcuts_, *spec.accelerator) != global_shortcuts_.end();
+    action->setShortcut(key_sequence(*spec.accelerator, global));
+  }
   // The global shortcut does the work; the menus only show it.
   action->setShortcutContext(Qt::WidgetShortcut);
   const std::string id = spec.id;
@@ -100,7 +145,7 @@ Result<std::shared_ptr<MenuItem>> QtMenus::make_item(const MenuItemSpec& spec) {
   return std::shared_ptr<MenuItem>(std::make_shared<QtMenuItem>(spec.id, action));
 }
 
-QAction* QtMenus::standard_action(const MenuEntry& entry, WebWindow* host, QObject* parent) {
+QAction* QtMenus::standard_action(const MenuEntry& entry, QWidget* host, QMenu* parent) {
   using A = StandardAction;
   const StandardLook look = standard_look(entry.action);
   auto* action = new QAction(entry.text.empty() ? QString(look.text) : QString::fromStdString(entry.text), parent);
@@ -108,19 +153,18 @@ QAction* QtMenus::standard_action(const MenuEntry& entry, WebWindow* host, QObje
   if (!look.keys.isEmpty() && used_shortcuts_.insert(look.keys[0].toCombined()).second) {
     action->setShortcut(look.keys);
   }
-  QPointer<WebWindow> window(host);
+  QPointer<QWidget> window(host);
   std::function<void()> act;
   switch (entry.action) {
     case A::About: {
       const AboutMetadata about = entry.about.value_or(AboutMetadata{});
-      act = [window, about] {
-        QMessageBox::about(window, QString::fromStdString("About " + about.name),
-                           QString::fromStdString(about.name + "\nVersion " + about.version));
-      };
+      act = [window, about] { show_about(window, about); };
       break;
     }
     case A::Hide: act = [window] { if (window) window->hide(); }; break;
-    case A::Quit: act = [] { QCoreApplication::quit(); }; break;
+    // Ends the loop as the status-bar menu's quit does. QCoreApplication::quit() would first ask
+    // every window to close and give up on the library window, which refuses.
+    case A::Quit: act = [] { QCoreApplication::exit(0); }; break;
     case A::CloseWindow: act = [window] { if (window) window->close(); }; break;
     case A::Undo: act = [window] { trigger_page_action(window, QWebEnginePage::Undo); }; break;
     case A::Redo: act = [window] { trigger_page_action(window, QWebEnginePage::Redo); }; break;
@@ -130,6 +174,8 @@ QAction* QtMenus::standard_action(const MenuEntry& entry, WebWindow* host, QObje
     case A::SelectAll: act = [window] { trigger_page_action(window, QWebEnginePage::SelectAll); }; break;
     case A::FullScreen:
       act = [window] { if (window) window->isFullScreen() ? window->showNormal() : window->showFullScreen(); };
+      // The label follows the window's state, however it changed (this item, F11, the window manager).
+      QObject::connect(parent, &QMenu::aboutToShow, action, [action, window] { action->setText(full_screen_text(window)); });
       break;
     case A::Minimize: act = [window] { if (window) window->showMinimized(); }; break;
     case A::Zoom:
@@ -138,15 +184,13 @@ QAction* QtMenus::standard_action(const MenuEntry& entry, WebWindow* host, QObje
     case A::Services:
     case A::HideOthers:
     case A::ShowAll:
-      // X11 has neither system services nor hiding of other applications.
-      action->setEnabled(false);
-      break;
+      break;  // never added: see available_here
   }
   if (act) QObject::connect(action, &QAction::triggered, action, act);
   return action;
 }
 
-void QtMenus::fill(QMenu* menu, const std::vector<MenuEntry>& entries, WebWindow* host) {
+void QtMenus::fill(QMenu* menu, const std::vector<MenuEntry>& entries, QWidget* host) {
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
       case MenuEntry::Kind::Item:
@@ -155,14 +199,11 @@ void QtMenus::fill(QMenu* menu, const std::vector<MenuEntry>& entries, WebWindow
         }
         break;
       case MenuEntry::Kind::Separator:
-        menu->addSeparator();
+        // Items left out here would leave two separators in a row.
+        if (!menu->actions().isEmpty() && !menu->actions().constLast()->isSeparator()) menu->addSeparator();
         break;
       case MenuEntry::Kind::Standard:
-        if (entry.action == StandardAction::Services) {
-          menu->addMenu(QString(standard_look(entry.action).text))->setEnabled(false);
-        } else {
-          menu->addAction(standard_action(entry, host, menu));
-        }
+        if (available_here(entry.action)) menu->addAction(standard_action(entry, host, menu));
         break;
       case MenuEntry::Kind::Submenu:
         fill(menu->addMenu(QString::fromStdString(entry.text)), entry.entries, host);
@@ -172,7 +213,7 @@ void QtMenus::fill(QMenu* menu, const std::vector<MenuEntry>& entries, WebWindow
 }
 
 Result<void> QtMenus::install_app_menu(Window& host, const std::vector<MenuEntry>& bar) {
-  auto* window = dynamic_cast<WebWindow*>(&host);
+  auto* window = dynamic_cast<QWidget*>(&host);
   if (window == nullptr || window->layout() == nullptr) {
     return Error{"window " + host.label() + " cannot carry a menu bar"};
   }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "menus.h"
 
@@ -15,8 +16,6 @@ class QWidget;
 
 namespace quillo::platform::qt {
 
-class WebWindow;
-
 class QtMenus : public Menus {
  public:
   QtMenus();
@@ -26,10 +25,13 @@ class QtMenus : public Menus {
   Result<void> install_app_menu(Window& host, const std::vector<MenuEntry>& bar) override;
   Result<void> create_status_item(const StatusItemSpec& spec, MenuEventHandler handler) override;
 
+  // An item whose accelerator is this shortcut shows the keys of the system-wide grab.
+  void add_global_shortcut(const Shortcut& shortcut) { global_shortcuts_.push_back(shortcut); }
+
  private:
   // `host` receives the standard actions that act on a window (close, edit, full screen).
-  void fill(QMenu* menu, const std::vector<MenuEntry>& entries, WebWindow* host);
-  QAction* standard_action(const MenuEntry& entry, WebWindow* host, QObject* parent);
+  void fill(QMenu* menu, const std::vector<MenuEntry>& entries, QWidget* host);
+  QAction* standard_action(const MenuEntry& entry, QWidget* host, QMenu* parent);
 
   // The menu outlives the tray icon (a child of owner_) that shows it.
   std::unique_ptr<QMenu> tray_menu_;
@@ -37,6 +39,7 @@ class QtMenus : public Menus {
   MenuEventHandler handler_;
   QPointer<QSystemTrayIcon> tray_;
   std::set<int> used_shortcuts_;
+  std::vector<Shortcut> global_shortcuts_;
 };
 
 }  // namespace quillo::platform::qt

@@ -37,6 +37,7 @@ class QtServices {
  public:
   QtServices(Process& process, std::string identifier);
   DesktopServices& services() { return services_; }
+  QtMenus& menus() { return menus_; }
   // The panel facility exists once the panel plugin is started.
   void enable_panels() { services_.panels = &panels_; }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "offscreen_application.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,15 +28,7 @@ QAbstractButton* button_named(QMessageBox& box, const QString& text) {
 
 class QtDialogsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_dialogs_test";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: tearing Qt down among other static destructors crashes at exit.
-    static QApplication* application = new QApplication(argc, argv);
-    (void)application;
-  }
+  static void SetUpTestSuite() { ensure_offscreen_application(); }
   QtDialogs dialogs_{[](std::function<void()> task) {
                        QMetaObject::invokeMethod(qApp, std::move(task), Qt::QueuedConnection);
                      },
