@@ -3,7 +3,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { commandCalls } from '../support/fake-host.mjs';
-import { seededSarv, seedLibraryInPage } from '../support/library-seed.mjs';
+import { seededSarv } from '../support/library-seed.mjs';
 import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
@@ -302,7 +302,7 @@ describe('Make with a remote voice', () => {
   });
 
   it('Continue pressed while the cost question is open does nothing, and the sarv asked about is made', async () => {
-    await seed(seededSarv({ id: 'waiting', title: 'Waiting', provider: 'deepinfra', parts: ['Not now.'], text: 'Not now.', created: 1 }));
+    await library.seed(seededSarv({ id: 'waiting', title: 'Waiting', provider: 'deepinfra', parts: ['Not now.'], text: 'Not now.', created: 1 }));
     const page = await openMakingPage({ hash: '#new' });
     await chooseProvider(page, 'deepinfra', { key: 'di-key' });
     await fillDraft(page, { title: 'Asked about', text: twoSections });
@@ -380,14 +380,6 @@ describe('Make with a remote voice', () => {
   });
 });
 
-/** Stores sarvs in the origin's library before the library page opens. */
-async function seed(...sarvs) {
-  const page = await library.context.newPage();
-  await page.goto(`${library.url}/sarv.svg`);
-  await page.evaluate(seedLibraryInPage, sarvs);
-  await page.close();
-}
-
 const storedSectionCount = (page) =>
   page.evaluate(
     () =>
@@ -405,7 +397,7 @@ const storedSectionCount = (page) =>
 describe('Remove of a sarv that is being made', () => {
   it('stops the run that began while the question was open, and nothing of the sarv comes back', async () => {
     const parts = Array.from({ length: 6 }, (_, index) => `Section number ${index + 1} of the removed sarv.`);
-    await seed(seededSarv({ id: 'going', title: 'Going away', parts, text: parts.join(' ') }));
+    await library.seed(seededSarv({ id: 'going', title: 'Going away', parts, text: parts.join(' ') }));
     const page = await openMakingPage({ hash: '#library' });
     // While the question is open the user continues the same sarv; the answer comes once its run
     // has stored a section and is making the next.
