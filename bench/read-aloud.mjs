@@ -15,7 +15,7 @@ const display = await startDisplay();
 const tools = desktopTools(display.display);
 const hub = await startModelHub();
 const app = launchApp({ env: { DISPLAY: display.display } });
-const figures = { keyTool: [], shortcut: [], copy: [], capture: [], prepare: [], synthesis: [], player: [], total: [], rest: [] };
+const figures = { keyTool: [], shortcut: [], copy: [], capture: [], prepare: [], synthesis: [], reply: [], start: [], player: [], total: [], rest: [] };
 try {
   const pages = await waitForPages(app.port, pageUrls);
   const pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
@@ -29,6 +29,12 @@ try {
     new MutationObserver(() => {
       if (document.getElementById('status').textContent === 'Recording…') window.__marks.recording ??= now();
     }).observe(document.getElementById('pill'), { subtree: true, childList: true, characterData: true });
+    // The player takes the first section as an object address.
+    const createObjectURL = URL.createObjectURL;
+    URL.createObjectURL = (blob) => {
+      window.__marks.handed ??= now();
+      return createObjectURL.call(URL, blob);
+    };
     document.getElementById('audio').addEventListener('playing', () => { window.__marks.playing ??= now(); });
     return true;
   })()`);
@@ -56,12 +62,15 @@ try {
     figures.prepare.push(marks.recording - marks.speak);
     figures.synthesis.push(synthesis);
     figures.player.push(marks.playing - marks.recording - synthesis);
+    figures.reply.push(marks.handed - marks.recording - synthesis);
+    figures.start.push(marks.playing - marks.handed);
     figures.total.push(total);
     figures.rest.push(total - synthesis);
     const last = (key) => figures[key].at(-1).toFixed(0);
     console.log(
       `run ${run + 1}: shortcut ${last('shortcut')} ms (the key tool ${last('keyTool')} ms), copy ${last('copy')} ms, ` +
-        `planning and storing ${last('prepare')} ms, synthesis ${synthesis} ms, player ${last('player')} ms; ` +
+        `planning and storing ${last('prepare')} ms, synthesis ${synthesis} ms, player ${last('player')} ms ` +
+        `(the voice's answer and the WAV ${last('reply')} ms, the audio's start ${last('start')} ms); ` +
         `all but the synthesis ${last('rest')} ms`,
     );
     await waitForPillMode(pill, 'idle', 120000);
@@ -83,5 +92,7 @@ console.log(`  capture (press to "speak")                ${ms(figures.capture)}`
 console.log(`  planning and storing ("speak" to "Recording…") ${ms(figures.prepare)}`);
 console.log(`  first section's synthesis (model's own)   ${ms(figures.synthesis)}`);
 console.log(`  player's load (section ready to playing) ${ms(figures.player)}`);
+console.log(`    of which the voice's answer and the WAV   ${ms(figures.reply)}`);
+console.log(`    and the audio's start (handed to playing) ${ms(figures.start)}`);
 console.log(`  total ${ms(figures.total)}; everything but the synthesis ${ms(figures.rest)} (target 120 ms)`);
 console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
