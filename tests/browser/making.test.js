@@ -3,7 +3,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { commandCalls } from '../support/fake-host.mjs';
-import { seededSarv } from '../support/library-seed.mjs';
+import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
@@ -144,9 +144,9 @@ describe('Make with the on-device voice', () => {
   });
 
   it('shows the new sarv on the shelf as it is made without reading the library back from storage', async () => {
-    await seed(
-      seededSarv({ id: 'older', title: 'An older sarv', status: 'ready', created: 1 }, [{ index: 0, seconds: 1 }]),
-      seededSarv({ id: 'unfinished', title: 'Half made', parts: ['One.', 'Two.'], created: 2 }, [{ index: 0, seconds: 1 }]),
+    await library.seed(
+      seededSarv({ id: 'older', title: 'An older sarv', status: 'ready', created: 1 }, sectionsOf(1)),
+      seededSarv({ id: 'unfinished', title: 'Half made', parts: ['One.', 'Two.'], created: 2 }, sectionsOf(1)),
     );
     const page = await openMakingPage({ hash: '#new' });
     await page.waitForFunction(() => document.querySelectorAll('#library > article').length === 2);
