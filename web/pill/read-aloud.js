@@ -98,18 +98,16 @@ export async function recordAndPlay(page, item) {
       { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
       { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
     );
-  // The voice starts on the first section while the record is being stored.
-  const firstSection = requestSection(parts[0]);
-  firstSection.catch(() => {});
   await putSarv(record).catch(logSaveFailure);
-  // A reading stopped while its record was being stored must not show "Recording…" again.
+  // A reading stopped while its record was being stored must neither ask the voice nor show
+  // "Recording…" again.
   if (!current()) return markSarvPaused(record);
   setPillMode(page, 'busy', 'Recording…');
   page.setMediaMetadata({ title: item.title, voiceName: voice.voiceName });
 
   try {
     for (const [index, section] of parts.entries()) {
-      const reply = await (index === 0 ? firstSection : requestSection(section));
+      const reply = await requestSection(section);
       if (!current()) return markSarvPaused(record);
       pillLog('section', `${index + 1}/${parts.length}`, reply.backend, `${Math.round(reply.generationMs)}ms`);
 
