@@ -1,7 +1,22 @@
-import { joinWavs } from './section-audio.js';
+import { joinWavs, readyForJoining, wavDuration } from './section-audio.js';
 
 /** Page-wide: the player that drives each audio element, for the element functions. */
 const players = new WeakMap();
+
+// Seconds of audio beyond the starting point in the first load of an open. Joining costs about
+// a millisecond per section, so a long sarv starts from its first sections; the rest is readied
+// for joining while it plays, and the player carries on into it at the end of the first load.
+const firstLoadLead = 30;
+
+/** How many sections the first load of an open takes: up to the position and the lead beyond. */
+function firstLoadLength(sections, position) {
+  let seconds = 0;
+  for (let count = 1; count <= sections.length; count++) {
+    seconds += wavDuration(sections[count - 1]);
+    if (seconds >= position + firstLoadLead) return count;
+  }
+  return sections.length;
+}
 
 /**
  * The player registered for an audio element, if any.
@@ -98,7 +113,7 @@ export class SarvPlayer {
     this.clear();
     this.#sections = [...sections];
     this.#done = done;
-    await this.#load(position, autoplay);
+    await this.#load(position, autoplay, firstLoadLength(this.#sections, position));
   }
 
   /**
@@ -113,6 +128,7 @@ export class SarvPlayer {
     this.#sections = [...sections];
     this.#done = done;
     this.#announce();
+    if (!this.#replacing && !this.#waiting && this.#sections.length > this.#loadedCount) this.#readyTheRest();
     return this.#resume();
   }
 
@@ -192,9 +208,14 @@ export class SarvPlayer {
     }
   }
 
-  async #load(position, play) {
+  /** Slices the sections not yet loaded while the loaded ones play, until the list changes. */
+  #readyTheRest() {
+    const sections = this.#sections;
+    readyForJoining(sections, { wanted: () => this.#sections === sections }).catch(this.#onError);
+  }
+
+  async #load(position, play, count = this.#sections.length) {
     const load = ++this.#loadCounter;
-    const count = this.#sections.length;
     this.#replacing = true;
     this.#targetPosition = position;
     this.#playIntent = play;
@@ -210,6 +231,7 @@ export class SarvPlayer {
       this.#applyRate();
       if (this.#playIntent) audio.play().catch(this.#onError);
       this.#announce();
+      if (this.#sections.length > count) this.#readyTheRest();
     };
     if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
     this.#sourceUrl = url;
