@@ -16,7 +16,7 @@ const median = (values) => {
 };
 
 /** The service's answer alone: the request sent and the body read as the section call reads it. */
-async function answerOnly(config, text) {
+async function answerAlone(config, text) {
   const request = buildProviderRequest(config.provider, config.key, config.voice, config.model, text);
   const response = await fetch(request.url, { method: 'POST', headers: request.headers, body: JSON.stringify(request.body), credentials: 'omit' });
   return config.provider === 'elevenlabs' ? response.json() : response.arrayBuffer();
@@ -37,7 +37,7 @@ export async function benchSection({ config, text, runs }) {
   let samples = 0;
   for (let run = 0; run < runs + 3; run++) {
     let start = performance.now();
-    const body = await answerOnly(config, text);
+    const body = await answerAlone(config, text);
     const answerMs = performance.now() - start;
 
     start = performance.now();
@@ -61,6 +61,23 @@ export async function benchSection({ config, text, runs }) {
   }
   await context.close();
   return { answer: median(answer), whole: median(whole), decode: median(decode), samples, runs };
+}
+
+/**
+ * Makes `runs` calls one after another, whole section calls or bare answers, with one 24,000 Hz
+ * context, so that a profile around them shows their main-thread work; gives the number of calls.
+ * @param {{config: object, text: string, runs: number, answerOnly: boolean}} options
+ */
+export async function repeatCalls({ config, text, runs, answerOnly }) {
+  const context = new AudioContext({ sampleRate: 24000 });
+  await context.resume();
+  const signal = new AbortController().signal;
+  for (let run = 0; run < runs; run++) {
+    if (answerOnly) await answerAlone(config, text);
+    else await fetchProviderSection(config, text, signal, context);
+  }
+  await context.close();
+  return runs;
 }
 
 /**
