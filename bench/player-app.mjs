@@ -42,6 +42,11 @@ function report() {
     if (run.open2000) console.log(`  open → playing, 2,000 sections: ${run.open2000.map((ms) => ms.toFixed(0)).join(', ')} ms`);
     if (run.playingMB !== undefined) console.log(`  PSS, 5 s into a 500-section sarv: ${run.playingMB.toFixed(0)} MB`);
     if (run.afterOpensMB) console.log(`  PSS after each open of long sarvs: ${run.afterOpensMB.map((mb) => mb.toFixed(0)).join(', ')} MB`);
+    if (run.kinds) console.log(`    by process after the first open: ${kindsText(run.kinds[0])}; after the last: ${kindsText(run.kinds.at(-1))} MB`);
+    if (run.steps) {
+      const step = (key) => median(run.steps.map((times) => times[key]).filter((ms) => ms !== undefined)).toFixed(0);
+      console.log(`    median of the opens: source set (loadstart) at ${step('loadstart')} ms, metadata at ${step('loadedmetadata')} ms, playing at ${step('playing')} ms`);
+    }
     if (run.afterCollectionMB !== undefined) console.log(`  PSS after a garbage collection of the page: ${run.afterCollectionMB.toFixed(0)} MB`);
   });
   const all = (key) => results.flatMap((run) => run[key] ?? []);
@@ -73,18 +78,24 @@ function processTree(rootPid) {
   return tree;
 }
 
-/** PSS of the application's processes together, in megabytes. */
-function applicationPss(rootPid) {
-  let kilobytes = 0;
+/** PSS of each of the application's processes, in megabytes, by kind ("browser", "renderer", "gpu-process", …). */
+function pssByKind(rootPid) {
+  const kinds = {};
   for (const pid of processTree(rootPid)) {
     try {
-      kilobytes += Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+      const kind = pid === rootPid ? 'browser' : (/--type=([\w-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'))?.[1] ?? 'other');
+      const kilobytes = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+      kinds[kind] = (kinds[kind] ?? 0) + kilobytes / 1024;
     } catch {
       // The process ended while it was read.
     }
   }
-  return kilobytes / 1024;
+  return kinds;
 }
+
+/** PSS of the application's processes together, in megabytes. */
+const applicationPss = (rootPid) => Object.values(pssByKind(rootPid)).reduce((sum, mb) => sum + mb, 0);
+const kindsText = (kinds) => Object.entries(kinds).map(([kind, mb]) => `${kind} ${mb.toFixed(0)}`).join(', ');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -104,7 +115,9 @@ const openFromCard = (title) => `new Promise((resolve, reject) => {
     }
     const timeout = setTimeout(() => reject(new Error('${title} not playing after 30 s')), 30000);
     const clicked = performance.now();
-    audio.addEventListener('playing', () => { clearTimeout(timeout); resolve(performance.now() - clicked); }, { once: true });
+    const at = {};
+    for (const event of ['loadstart', 'loadedmetadata']) audio.addEventListener(event, () => (at[event] ??= performance.now() - clicked), { once: true });
+    audio.addEventListener('playing', () => { clearTimeout(timeout); resolve({ playing: performance.now() - clicked, ...at }); }, { once: true });
     play.click();
   };
   setTimeout(click, 50);
@@ -149,17 +162,28 @@ async function run(dataDir) {
     });
     await sleep(2000);
     result.idleMB = applicationPss(app.child.pid);
-    result.open500 = [await library.evaluate(openFromCard(sarvs[0].title))];
-    result.open2000 = [await library.evaluate(openFromCard(sarvs[2].title))];
-    result.open500.push(await library.evaluate(openFromCard(sarvs[1].title)));
+    const open = async (sarv, into) => {
+      const times = await library.evaluate(openFromCard(sarv.title));
+      result.steps.push(times);
+      into.push(times.playing);
+    };
+    result.steps = [];
+    result.open500 = [];
+    result.open2000 = [];
+    await open(sarvs[0], result.open500);
+    await open(sarvs[2], result.open2000);
+    await open(sarvs[1], result.open500);
     await sleep(5000);
     result.playingMB = applicationPss(app.child.pid);
 
     result.afterOpensMB = [];
-    for (let open = 0; open < opensForGrowth; open++) {
-      result.open2000.push(await library.evaluate(openFromCard(sarvs[2 + (open % 2)].title)));
+    for (let index = 0; index < opensForGrowth; index++) {
+      await open(sarvs[2 + (index % 2)], result.open2000);
       await sleep(2000);
-      result.afterOpensMB.push(applicationPss(app.child.pid));
+      const kinds = pssByKind(app.child.pid);
+      result.afterOpensMB.push(Object.values(kinds).reduce((sum, mb) => sum + mb, 0));
+      result.kinds ??= [];
+      result.kinds.push(kinds);
     }
     // Tells memory the page still holds from what only waits for the page's garbage collector.
     await library.send('HeapProfiler.collectGarbage');

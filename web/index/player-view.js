@@ -9,6 +9,7 @@
  */
 import { getSections } from '../pipeline/library.js';
 import { startPlayback, togglePlayback } from '../pipeline/playback-controls.js';
+import { whenPlaying } from '../pipeline/sarv-player.js';
 import { joinWavs, readyForJoining, wavDuration } from '../pipeline/section-audio.js';
 import { contiguousBlobs } from '../pipeline/section-summary.js';
 import { createCassette } from './cassette.js';
@@ -97,7 +98,8 @@ export async function openSarv(record, { autoplay = true, navigate = true } = {}
   // The rest of the sections and the download's join wait until the audio has started, so that
   // neither holds up the first sound.
   loadSettled(page.audio)
-    .then(() => startsEarly && readTheRest(record, token))
+    .then(() => whenPlaying(page.audio, !page.audio.paused))
+    .then(() => token === state.openToken && startsEarly && readTheRest(record, token))
     .then(() => token === state.openToken && prepareDownload(record, token))
     .catch((error) => setStatusMessage(error.message, true));
 }

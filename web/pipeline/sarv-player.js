@@ -8,6 +8,12 @@ const players = new WeakMap();
 // for joining while it plays, and the player carries on into it at the end of the first load.
 const firstLoadLead = 30;
 
+/** Resolves once the element's audio is under way, or at once when it is not meant to play. */
+export function whenPlaying(audio, meantToPlay) {
+  if (!meantToPlay || (!audio.paused && audio.readyState >= audio.HAVE_FUTURE_DATA)) return Promise.resolve();
+  return new Promise((resolve) => audio.addEventListener('playing', () => resolve(), { once: true }));
+}
+
 /** How many sections the first load of an open takes: up to the position and the lead beyond. */
 function firstLoadLength(sections, position) {
   let seconds = 0;
@@ -226,12 +232,15 @@ export class SarvPlayer {
     const audio = this.#audio;
     audio.onloadedmetadata = () => {
       if (load !== this.#loadCounter) return;
-      audio.currentTime = Math.min(position, audio.duration);
+      // A seek to where the element already is would still make the first sound wait for it.
+      const start = Math.min(position, audio.duration);
+      if (start !== audio.currentTime) audio.currentTime = start;
       this.#replacing = false;
       this.#applyRate();
       if (this.#playIntent) audio.play().catch(this.#onError);
       this.#announce();
-      if (this.#sections.length > count) this.#readyTheRest();
+      // Readying the rest competes with the start of playback for the page and the browser.
+      if (this.#sections.length > count) whenPlaying(audio, this.#playIntent).then(() => this.#readyTheRest());
     };
     if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
     this.#sourceUrl = url;
