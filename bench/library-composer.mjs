@@ -1,8 +1,9 @@
 // The composer in the application's web view: choosing a 50-page text PDF (about 3,000 characters
 // a page) to the composer filled with all 50 pages, that no byte of the PDF reader is requested
-// before the first file is chosen, and the estimate's update after pasting 250,000 characters.
+// before the first file is chosen, the estimate's update after pasting 250,000 characters, and
+// each keystroke typed at the end of a 250,000-character draft (real key events) to its frame.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/library-composer.mjs
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pagesOfText, textPdf } from '../tests/fixtures/pdf-documents.mjs';
@@ -71,6 +72,60 @@ const timeEstimate = `(async () => {
   return { handler: sorted(handler), frame: sorted(frame), paste: sorted(paste), estimate };
 })()`;
 
+/**
+ * In the page: a draft of 250,000 characters in lines, the caret at its end, and a record of
+ * every typed key: the engine's editing (key down to the input event), the page's input handlers,
+ * the rendering of the frame that shows it, and the whole time from key down to that frame.
+ */
+const armTyping = `(async () => {
+  const text = document.getElementById('text');
+  const line = 'A line of the long draft that the user keeps typing into, word after word.\\n';
+  text.value = line.repeat(Math.ceil(250_000 / line.length)).slice(0, 250_000 - 200);
+  text.dispatchEvent(new Event('input'));
+  text.focus();
+  text.setSelectionRange(text.value.length, text.value.length);
+  await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  window.typed = [];
+  if (window.typingArmed) return text.value.length;
+  window.typingArmed = true;
+  let keyAt = 0;
+  let inputAt = 0;
+  text.addEventListener('keydown', () => (keyAt = performance.now()), { capture: true });
+  document.addEventListener('input', () => (inputAt = performance.now()), { capture: true });
+  text.addEventListener('input', () => {
+    if (keyAt === 0) return;
+    const startedAt = keyAt;
+    const edit = inputAt - keyAt;
+    keyAt = 0;
+    // Queued behind the page's own input handlers, which run first.
+    queueMicrotask(() => {
+      const handled = performance.now() - inputAt;
+      requestAnimationFrame(() => {
+        const frameAt = performance.now();
+        setTimeout(() => {
+          const now = performance.now();
+          window.typed.push({ edit, handled, frame: now - frameAt, total: now - startedAt });
+        }, 0);
+      });
+    });
+  });
+  return text.value.length;
+})()`;
+
+/** Types `count` characters (a line break every 40) as real key events, one frame each. */
+async function typeKeys(session, count) {
+  for (let index = 0; index < count; index += 1) {
+    const enter = index % 40 === 39;
+    const key = enter
+      ? { key: 'Enter', code: 'Enter', text: '\r', windowsVirtualKeyCode: 13 }
+      : { key: 'e', code: 'KeyE', text: 'e', windowsVirtualKeyCode: 69 };
+    await session.send('Input.dispatchKeyEvent', { type: 'keyDown', ...key });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', key: key.key, code: key.code, windowsVirtualKeyCode: key.windowsVirtualKeyCode });
+    await waitInPage(session, `window.typed.length >= ${index + 1}`, { what: 'the typed key to reach its frame' });
+  }
+  return session.evaluate('window.typed');
+}
+
 const app = launchApp();
 try {
   const library = await openLibraryPage(app);
@@ -101,8 +156,27 @@ try {
       `${estimate.paste[5].toFixed(0)} ms; from there to the next frame with the text laid out and the field fitted: ` +
       `median ${estimate.frame[5].toFixed(0)} ms, max ${estimate.frame[9].toFixed(0)} ms`,
   );
+
+  const typingRuns = Number(process.env.TYPING_RUNS ?? 3);
+  for (let run = 0; run < typingRuns; run += 1) {
+    const length = await library.evaluate(armTyping);
+    const typed = await typeKeys(library, 120);
+    const sorted = (key) => typed.map((entry) => entry[key]).sort((a, b) => a - b);
+    const figure = (key) => {
+      const values = sorted(key);
+      return `median ${values[Math.floor(values.length / 2)].toFixed(1)} ms, 95th ${values[Math.floor(values.length * 0.95)].toFixed(1)} ms, max ${values.at(-1).toFixed(1)} ms`;
+    };
+    console.log(`typing run ${run + 1}, 120 keys at the end of ${length} characters:`);
+    console.log(`  the engine's editing (key down to the input event): ${figure('edit')}`);
+    console.log(`  the page's input handlers: ${figure('handled')}`);
+    console.log(`  the rendering of its frame (style, layout, paint): ${figure('frame')}`);
+    console.log(`  key down to its frame rendered: ${figure('total')}; target 16 ms`);
+    const final = await library.evaluate(`document.getElementById('text').value.length`);
+    if (final !== length + 120) throw new Error(`the draft holds ${final} characters, not ${length + 120}`);
+  }
   library.close();
 } finally {
   await app.stop();
   rmSync(scratch, { recursive: true, force: true });
 }
+console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);

@@ -3,7 +3,7 @@
 // and the page's main-thread time that the call adds, from the engine's own CPU profile.
 // The section code is the pages' remote-voices module, bundled for the page as the build does.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/remote-voices-app.mjs
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { build } from 'esbuild';
 
@@ -28,6 +28,9 @@ const configs = {
 };
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+/** The section decoding worker as the test build serves it. */
+const builtWorker = `quillo://localhost/assets/${readdirSync(join(repoRoot, 'build/test/dist/assets')).find((name) => name.startsWith('section-decoder.worker-'))}`;
+
 /** The in-page half as one script, the pages' own modules in it with the loopback hosts. */
 async function benchScript() {
   const deployment = JSON.parse(readFileSync(loopbackDeployment, 'utf8'));
@@ -43,6 +46,11 @@ async function benchScript() {
         name: 'repository-paths',
         setup(builder) {
           builder.onResolve({ filter: /^\/web\// }, (args) => ({ path: join(repoRoot, args.path) }));
+          // The decoding worker is the one the application's build serves.
+          builder.onLoad({ filter: /section-decoding\.js$/ }, (args) => ({
+            contents: readFileSync(args.path, 'utf8').replace(/new URL\('\.\/section-decoder\.worker\.js', import\.meta\.url\)/, JSON.stringify(builtWorker)),
+            loader: 'js',
+          }));
         },
       },
     ],

@@ -19,11 +19,14 @@ struct ImportEndpoint {
   // Until the final response head has arrived, then afresh for the whole body.
   std::chrono::milliseconds head_limit{30000};
   std::chrono::milliseconds body_limit{30000};
-  // A larger body is unreadable: the service's answers are a page of text, and an endless
-  // stream must not exhaust memory within the time limit.
-  std::size_t body_size_limit = 64u << 20;
+  // A larger body is refused unread: an article holds at most 250,000 UTF-16 code units, which
+  // even written all as JSON escapes stay below 1.5 MB; reading and parsing tens of megabytes
+  // only to refuse them would keep the user waiting.
+  std::size_t body_size_limit = 4u << 20;
+  // Within the endpoint's origin only.
+  long max_redirects = 3;
 
-  platform::PostLimits limits() const { return {head_limit, body_limit, body_size_limit, 10}; }
+  platform::PostLimits limits() const { return {head_limit, body_limit, body_size_limit, max_redirects}; }
 };
 
 // The build's import origin followed by "/api/import", with the product's limits.

@@ -96,6 +96,18 @@ ItemError import_failure(std::string_view hint) {
   return {ItemErrorCode::Import, "Couldn't read this page. " + std::string(hint)};
 }
 
+ItemError import_transport_failure(platform::PostFailure failure, std::string_view hint) {
+  switch (failure) {
+    case platform::PostFailure::Unreachable:
+      return {ItemErrorCode::Import, "Reconnect to import an article."};
+    case platform::PostFailure::TooLarge:
+      return {ItemErrorCode::Import, "This article is longer than 250,000 characters. " + std::string(hint)};
+    case platform::PostFailure::Other:
+      break;
+  }
+  return import_failure(hint);
+}
+
 ItemOutcome decide_import(Imported imported, const std::string& address, std::string_view hint) {
   if (imported.text && !text::trim_white_space(*imported.text).empty()) {
     std::string title = imported.title ? std::move(*imported.title) : title_from_text(*imported.text);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "http_client.h"
 #include "items.h"
 
 namespace quillo::capture {
@@ -22,6 +23,11 @@ std::optional<Imported> read_imported(std::string_view body);
 
 // "Couldn't read this page. " followed by the hint.
 ItemError import_failure(std::string_view hint);
+
+// What the user reads when the exchange with the service gave no answer: the connection named
+// when it was the cause, the size when the answer was too large to be an article, else the
+// generic failure.
+ItemError import_transport_failure(platform::PostFailure failure, std::string_view hint);
 
 // A usable text wins; else the service's own error; else the generic failure.
 ItemOutcome decide_import(Imported imported, const std::string& address, std::string_view hint);

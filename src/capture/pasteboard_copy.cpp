@@ -7,11 +7,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The pasteboard is polled, not observed: 30 reads 15 ms apart bound the wait at 450 ms.
-constexpr int kPolls = 30;
-constexpr auto kPollInterval = 15ms;
-// Some applications announce the change before all their data is in place.
-constexpr auto kSettle = 30ms;
+// The pasteboard is polled, not observed: 225 reads 2 ms apart bound the wait at 450 ms. A read
+// costs one round trip to the display server, so polling often keeps the wait for a copy that
+// lands at once short, which is most of the time from the shortcut to the voice. No settling
+// time follows the change: the owner answers the read itself, once its copy is in place.
+constexpr int kPolls = 225;
+constexpr auto kPollInterval = 2ms;
 
 bool wait_for_change(platform::Pasteboard& pasteboard, platform::Clock& clock, std::int64_t old_count) {
   for (int poll = 0; poll < kPolls; ++poll) {
@@ -50,7 +51,6 @@ std::optional<std::string> copy_selection_text(platform::Pasteboard& pasteboard,
   if (!keyboard.post_copy_keystroke()) return std::nullopt;
   if (!wait_for_change(pasteboard, clock, old_count)) return std::nullopt;
 
-  clock.sleep_for(kSettle);
   std::optional<std::string> text = pasteboard.plain_text();
   restore(pasteboard, saved);
   return text;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <variant>
 
 #include "result.h"
 
@@ -21,7 +22,9 @@ struct PostLimits {
   std::chrono::milliseconds body_limit{30000};
   // A larger body fails the request rather than exhausting memory within the time limits.
   std::size_t body_size_limit = 64u << 20;
-  long max_redirects = 10;
+  // Redirects are followed only within the origin of the request: a POST is never re-sent to
+  // another host, nor to anything but http or https.
+  long max_redirects = 3;
 };
 
 struct HttpResponse {
@@ -29,16 +32,25 @@ struct HttpResponse {
   std::string body;
 };
 
+// Why a POST gave no answer.
+enum class PostFailure {
+  Unreachable,  // no connection to the host: offline, a name that does not resolve, nothing listening
+  TooLarge,     // the answer announced or sent more than the size limit
+  Other,        // any other transport failure, a refused redirect, or no complete answer in time
+};
+
+using PostResult = std::variant<HttpResponse, PostFailure>;
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
   // The whole answer of a GET, whatever its status; an error when no complete answer came
   // (refused connection, timeout, a body cut short).
   virtual Result<HttpResponse> get(const std::string& url, const HttpLimits& limits) = 0;
-  // POSTs `body` and gives the answer's body whatever its status; an error when no complete
-  // answer came within the limits. Safe on several threads at once.
-  virtual Result<std::string> post(const std::string& url, const std::string& content_type, const std::string& body,
-                                   const PostLimits& limits) = 0;
+  // POSTs `body` and gives the answer whatever its status; a failure when no complete answer
+  // came within the limits. Safe on several threads at once.
+  virtual PostResult post(const std::string& url, const std::string& content_type, const std::string& body,
+                          const PostLimits& limits) = 0;
 };
 
 }  // namespace quillo::platform

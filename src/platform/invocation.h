@@ -14,6 +14,13 @@ namespace quillo::platform {
 // pages receive payloads such as {"text","title","source"} exactly as documented.
 using Json = nlohmann::ordered_json;
 
+// The compact text of a value bound for a page. Strings may hold bytes from anywhere (a page's
+// malformed argument quoted in an error, a captured selection): invalid UTF-8 becomes U+FFFD
+// instead of an exception in the middle of a reply.
+inline std::string page_json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 class Responder {
  public:
   using Send = std::function<void(bool ok, const Json& value)>;

@@ -22,11 +22,14 @@ std::string scheme_of(const std::string& url) {
 
 }  // namespace
 
+bool is_web_address(const std::string& url) {
+  const std::string scheme = scheme_of(url);
+  return scheme == "http" || scheme == "https";
+}
+
 AddressAction action_for_address(const platform::NavigationRequest& request) {
   if (request.own_origin && !request.new_browsing_context) return AddressAction::Load;
-  const std::string scheme = scheme_of(request.url);
-  if (scheme == "http" || scheme == "https") return AddressAction::OpenInBrowser;
-  return AddressAction::Refuse;
+  return is_web_address(request.url) ? AddressAction::OpenInBrowser : AddressAction::Refuse;
 }
 
 }  // namespace quillo::shell

@@ -2,13 +2,24 @@
 
 #include <cmath>
 
+#include "unicode_text.h"
+#include "utf8.h"
+
 namespace quillo::shell {
+namespace {
+
+// The reader's error quotes the bytes it last read: they may stop inside a character (a lone
+// surrogate escape followed by raw text) and may be a whole huge string. The answer carries a
+// readable, bounded form; the bytes themselves would make the answer unwritable.
+constexpr std::size_t kReasonChars = 300;
+
+}  // namespace
 
 CommandArgs::CommandArgs(std::string command, const std::string& args_json) : command_(std::move(command)) {
   try {
     args_ = nlohmann::json::parse(args_json);
   } catch (const nlohmann::json::exception& error) {
-    unreadable_ = error.what();
+    unreadable_ = text::shortened(text::well_formed_utf8(error.what()), kReasonChars);
   }
 }
 

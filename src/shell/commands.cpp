@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "address_policy.h"
 #include "command_args.h"
 #include "import_client.h"
 #include "items.h"
@@ -20,6 +21,12 @@ namespace {
 // application for minutes. These bounds are far above any question or button label a page asks.
 constexpr std::size_t kAskMessageChars = 2000;
 constexpr std::size_t kAskButtonChars = 80;
+// A provider name is a word; an error quoting a page's megabytes would travel back whole.
+constexpr std::size_t kQuotedNameChars = 80;
+
+std::string unknown_provider(const std::string& provider) {
+  return "Unknown provider: " + text::shortened(provider, kQuotedNameChars);
+}
 
 // Settles an `ask` call with false when its dialog goes away without an answer.
 class AskAnswer {
@@ -106,7 +113,7 @@ void CommandSurface::load_key(const platform::Invocation& call) {
   const CommandArgs args(call.command, call.args_json);
   Result<std::string> provider = args.string("provider");
   if (!provider) return call.responder.reject(provider.error());
-  if (!is_known_provider(*provider)) return call.responder.reject("Unknown provider: " + *provider);
+  if (!is_known_provider(*provider)) return call.responder.reject(unknown_provider(*provider));
   Result<std::string> key = read_provider_key(platform_.keychain, *provider);
   if (!key) return call.responder.reject(key.error());
   call.responder.resolve(*key);
@@ -118,7 +125,7 @@ void CommandSurface::save_key(const platform::Invocation& call) {
   if (!provider) return call.responder.reject(provider.error());
   Result<std::string> key = args.string("key");
   if (!key) return call.responder.reject(key.error());
-  if (!is_known_provider(*provider)) return call.responder.reject("Unknown provider: " + *provider);
+  if (!is_known_provider(*provider)) return call.responder.reject(unknown_provider(*provider));
   Result<void> written = write_provider_key(platform_.keychain, *provider, *key);
   if (!written) return call.responder.reject(written.error());
   call.responder.resolve(nullptr);
@@ -147,6 +154,11 @@ void CommandSurface::import_url(platform::AppHandle& app, const platform::Invoca
     const CommandArgs args(call.command, call.args_json);
     Result<std::string> url = args.string("url");
     if (!url) return call.responder.reject(url.error());
+    // A file path, a script or the application's own address would otherwise reach the service.
+    if (!is_web_address(*url)) {
+      return call.responder.reject(capture::error_to_json(
+          {capture::ItemErrorCode::Import, "Paste a web address that starts with http:// or https://."}));
+    }
     std::optional<capture::ItemOutcome> outcome;
     try {
       outcome = import_page(app, *url);

@@ -37,4 +37,19 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string well_formed_utf8(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t offset = 0; offset < text.size();) {
+    const DecodedChar decoded = decode_utf8_at(text, offset);
+    if (decoded.valid) {
+      result.append(text.substr(offset, decoded.length));
+    } else {
+      result.append("\uFFFD");
+    }
+    offset += decoded.length;
+  }
+  return result;
+}
+
 }  // namespace quillo::text

@@ -62,8 +62,9 @@ describe('the draft', () => {
     const empty = await height();
     expect(empty).toBeGreaterThanOrEqual(190);
 
+    const estimate = () => page.locator('#estimate').textContent();
     await page.fill('#text', 'word '.repeat(1234));
-    expect(await page.locator('#estimate').textContent()).toBe('1,234 words · ~8 min');
+    await expect.poll(estimate).toBe('1,234 words · ~8 min');
     const bound = Math.ceil(page.viewportSize().height * 0.65);
     await expect.poll(height).toBe(bound);
 
@@ -72,7 +73,7 @@ describe('the draft', () => {
     expect(await height()).toBeGreaterThan(empty);
 
     await page.fill('#text', '  ');
-    expect(await page.locator('#estimate').textContent()).toBe('');
+    await expect.poll(estimate).toBe('');
     await expect.poll(height).toBe(empty);
   });
 });

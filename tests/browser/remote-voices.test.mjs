@@ -104,6 +104,38 @@ describe('fetchProviderSection, ElevenLabs', () => {
     assert.equal(fakes.deepinfra.requests.length, 0);
   });
 
+  it("gives the same sound as the browser's own decoder, without asking it", async () => {
+    const compared = await page.evaluate(async ([config, text]) => {
+      const { fetchProviderSection } = await import('/web/pipeline/remote-voices.js');
+      const context = new AudioContext({ sampleRate: 24000 });
+      let pageDecodes = 0;
+      const decode = context.decodeAudioData.bind(context);
+      context.decodeAudioData = (...args) => (pageDecodes++, decode(...args));
+      const { samples } = await fetchProviderSection(config, text, new AbortController().signal, context);
+      const answer = await (await fetch(window.__QUILLO_ELEVENLABS_API__ + '/v1/text-to-speech/Voice_01/with-timestamps?output_format=mp3_44100_128', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'xi-api-key': 'k' },
+        body: JSON.stringify({ text, model_id: 'eleven_flash_v2_5' }),
+      })).json();
+      const bytes = Uint8Array.from(atob(answer.audio_base64), (c) => c.charCodeAt(0));
+      const reference = (await decode(bytes.buffer)).getChannelData(0);
+      await context.close();
+      let product = 0;
+      let own = 0;
+      let theirs = 0;
+      for (let i = 0; i < Math.min(samples.length, reference.length); i++) {
+        product += samples[i] * reference[i];
+        own += samples[i] ** 2;
+        theirs += reference[i] ** 2;
+      }
+      return { pageDecodes, lengths: [samples.length, reference.length], correlation: product / Math.sqrt(own * theirs), levels: [own, theirs] };
+    }, [elevenlabs, sectionText]);
+    assert.equal(compared.pageDecodes, 0);
+    assert.ok(Math.abs(compared.lengths[0] - compared.lengths[1]) <= 24, `lengths ${compared.lengths}`);
+    assert.ok(compared.correlation > 0.99, `correlation ${compared.correlation}`);
+    assert.ok(Math.abs(compared.levels[0] / compared.levels[1] - 1) < 0.02, `levels ${compared.levels}`);
+  });
+
   it('keeps the samples but gives no word times when the alignment is of another text', async () => {
     fakes.elevenlabs.queue('misaligned');
     const result = await section(elevenlabs);

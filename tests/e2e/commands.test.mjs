@@ -76,6 +76,18 @@ describe('pages reach the native commands through the bridge', () => {
     assert.match(lone.error,
       /^invalid args `provider` for command `load_key`: \[json\.exception\.parse_error\.101\] .*surrogate U\+D800/);
   });
+
+  test('a question whose title stops inside a character answers an error and the application goes on', async () => {
+    // Half of an emoji before the closing quote: the reader's error quotes the bytes it stopped in.
+    for (const message of ['Remove “\ud83d”?', `Remove “${'x'.repeat(100_000)}\udc00”?`]) {
+      const answer = await invoke(library, 'ask', { message, ok: 'Remove' });
+      assert.equal(answer.ok, false);
+      assert.match(answer.error, /^invalid args `message` for command `ask`: /);
+      assert.ok(answer.error.length < 1000, `${answer.error.length} characters`);
+    }
+    assert.deepEqual(await invoke(pill, 'log', { message: 'still here' }), { ok: true, value: null });
+    assert.equal(app.child.exitCode, null);
+  });
 });
 
 test('without a reachable secret service the key commands answer an error, never a stand-in', async () => {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { startModelHub } from '../fixtures/model-hub.mjs';
-import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
+import { mp3Copies, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { launchApp } from '../support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
 import { holdDisplay, sleep, startWindowManager, waitFor, xdotool } from '../support/desktop.mjs';
@@ -214,6 +214,50 @@ describe('making sarvs in the library window', () => {
       sarv.parts.map(() => ['/v1/text-to-speech/e2eVoice/with-timestamps', 'xi-e2e-eleven']),
     );
     assert.equal(fakes.deepinfra.requests.length, 0);
+  });
+
+  test("ElevenLabs sections are decoded off the page's main thread, into sections as long as the service's audio", async () => {
+    fakes.reset();
+    await chooseProvider('elevenlabs', 'xi-e2e-eleven');
+    // The page's own Web Audio decoder runs its result back on the main thread: it must not be asked.
+    await evaluate(() => {
+      window.__pageDecodes = 0;
+      const decode = BaseAudioContext.prototype.decodeAudioData;
+      BaseAudioContext.prototype.decodeAudioData = function (...args) {
+        window.__pageDecodes += 1;
+        return decode.apply(this, args);
+      };
+    });
+    const windows = await visibleWindows();
+    await make({ title: 'Eleven off the main thread', text: twoSections });
+    await answerCostQuestion(windows);
+    await runEnded('ready');
+    const [sarv] = await storedSarvs();
+    assert.equal(sarv.title, 'Eleven off the main thread');
+    assert.deepEqual(sarv.sections, [0, 1]);
+    assert.equal(sarv.withWords, 2);
+    assert.equal(await evaluate(() => window.__pageDecodes), 0);
+    const seconds = await evaluate(
+      (id) =>
+        new Promise((resolve, reject) => {
+          const opening = indexedDB.open('lumaro-reader');
+          opening.onerror = () => reject(opening.error);
+          opening.onsuccess = () => {
+            const chunks = opening.result.transaction('chunks').objectStore('chunks').getAll();
+            chunks.onsuccess = () => {
+              opening.result.close();
+              const own = chunks.result.filter((chunk) => chunk.article === id).sort((a, b) => a.index - b.index);
+              resolve(own.map((chunk) => (chunk.blob.size - 44) / 48000));
+            };
+          };
+        }),
+      sarv.id,
+    );
+    // Each answer holds whole seconds of 44.1 kHz MP3, each with the encoder's padding frames.
+    sarv.parts.forEach((part, i) => {
+      const sent = mp3Copies(part);
+      assert.ok(seconds[i] >= sent && seconds[i] < (sent * 26500) / 24000, `section ${i}: ${seconds[i]} s for ${sent} s of audio`);
+    });
   });
 
   test('a remote answer that drips, one far too large and a WAV cut short each pause the sarv with a message', async () => {

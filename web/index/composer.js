@@ -8,7 +8,7 @@
 import { invokeCommand } from '../bridge/host.js';
 import { cutText, maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
-import { draftFromImport, estimateText, importFailedText, importRefusalMessage, isWebAddress, minArticleLength, notWebAddressText, titleLimit } from './draft-rules.js';
+import { draftFromImport, estimateText, hasTrimmedLength, importFailedText, importRefusalMessage, isWebAddress, minArticleLength, notWebAddressText, titleLimit } from './draft-rules.js';
 import { askConfirmation, dropMessageAbout, setMakeLabel, setStatusMessage, showMessageAbout } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 
@@ -34,22 +34,46 @@ const field = (id, doc = document) => /** @type {HTMLInputElement|HTMLTextAreaEl
 const dataSaverOn = () => /** @type {any} */ (navigator).connection?.saveData === true;
 const chosenProvider = (doc) => field('provider', doc)?.value ?? 'local';
 
-/** The text area waiting to be fitted at the next frame, so that a burst of changes measures once. */
-let fitPending = false;
+/** A refresh of the estimate and the text area's height waits for the next frame. */
+const pendingFrame = { estimate: false, fit: false, requested: false };
 
 /**
  * Grows the text area with its content (Chromium 102 has no `field-sizing`; the style sheet bounds
- * it). Measured at the next frame: measuring at once would lay out a large paste inside the input
- * handler, before the estimate shows.
+ * it). A frame reads the layout it lays out anyway; only a text that may have become shorter
+ * than the area is measured again at the automatic height, since that costs a second layout, so
+ * a long draft that overflows the bounded area is never measured twice per key.
  */
-function fitTextArea(doc) {
-  const text = field('text', doc);
-  if (!text || fitPending) return;
-  fitPending = true;
-  doc.defaultView.requestAnimationFrame(() => {
-    fitPending = false;
+function fitTextArea(text) {
+  const chrome = text.offsetHeight - text.clientHeight;
+  if (text.scrollHeight <= text.clientHeight) {
     text.style.height = 'auto';
-    text.style.height = `${text.scrollHeight + text.offsetHeight - text.clientHeight}px`;
+  } else if (text.offsetHeight >= Math.floor(parseFloat(text.ownerDocument.defaultView.getComputedStyle(text).maxHeight))) {
+    return;
+  }
+  text.style.height = `${text.scrollHeight + chrome}px`;
+}
+
+function showEstimate(doc) {
+  const estimate = doc.getElementById('estimate');
+  if (estimate) estimate.textContent = estimateText(field('text', doc)?.value ?? '');
+}
+
+/**
+ * Runs the pending refreshes at the next frame, once for a burst of changes: measuring at once
+ * would lay out the text inside the input handler, and every key of a long draft would count
+ * its words again.
+ */
+function refreshAtNextFrame(doc, { estimate }) {
+  pendingFrame.estimate ||= estimate;
+  pendingFrame.fit = true;
+  if (pendingFrame.requested) return;
+  pendingFrame.requested = true;
+  doc.defaultView.requestAnimationFrame(() => {
+    const { estimate: countWords } = pendingFrame;
+    Object.assign(pendingFrame, { estimate: false, fit: false, requested: false });
+    if (countWords) showEstimate(doc);
+    const text = field('text', doc);
+    if (text) fitTextArea(text);
   });
 }
 
@@ -59,9 +83,8 @@ function fitTextArea(doc) {
  */
 export function updateEstimate(doc = document) {
   scheduleVoicePrepare(doc);
-  const estimate = doc.getElementById('estimate');
-  if (estimate) estimate.textContent = estimateText(field('text', doc)?.value ?? '');
-  fitTextArea(doc);
+  showEstimate(doc);
+  refreshAtNextFrame(doc, { estimate: false });
 }
 
 /**
@@ -227,7 +250,7 @@ async function prepareVoice(doc) {
 export function scheduleVoicePrepare(doc = document) {
   clearTimeout(voicePrepareTimer);
   const text = field('text', doc)?.value ?? '';
-  if (state.isGenerating || chosenProvider(doc) !== 'local' || text.trim().length < minArticleLength) return;
+  if (state.isGenerating || chosenProvider(doc) !== 'local' || !hasTrimmedLength(text, minArticleLength)) return;
   if (dataSaverOn() || !navigator.onLine) return;
   voicePrepareTimer = setTimeout(() => prepareVoice(doc), voicePrepareDelayMs);
 }
@@ -264,7 +287,8 @@ function watchTextChanges(doc) {
     dropMessageAbout('text', doc);
     if (pasteTooLong && /** @type {InputEvent} */ (event).inputType === 'insertFromPaste') showMessageAbout('text', cutPasteText, doc);
     pasteTooLong = false;
-    updateEstimate(doc);
+    scheduleVoicePrepare(doc);
+    refreshAtNextFrame(doc, { estimate: true });
   });
 }
 

@@ -46,6 +46,19 @@ export function wordCount(text) {
   return words;
 }
 
+/**
+ * Whether `text` trimmed holds at least `length` characters, without copying a long text.
+ * @param {string} text
+ * @param {number} length
+ */
+export function hasTrimmedLength(text, length) {
+  let start = 0;
+  let end = text.length;
+  while (start < end && isWhiteSpace(text.charCodeAt(start))) start += 1;
+  while (end > start && isWhiteSpace(text.charCodeAt(end - 1))) end -= 1;
+  return end - start >= length;
+}
+
 /** The characters that `\s` matches in a regular expression. */
 function isWhiteSpace(code) {
   if (code <= 32) return code === 32 || (code >= 9 && code <= 13);

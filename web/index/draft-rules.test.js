@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { draftFromImport, estimateText, importRefusalMessage, isWebAddress, wordCount } from './draft-rules.js';
+import { draftFromImport, estimateText, hasTrimmedLength, importRefusalMessage, isWebAddress, wordCount } from './draft-rules.js';
 
 const words = (n) => Array.from({ length: n }, () => 'word').join(' ');
 
@@ -24,6 +24,15 @@ describe('estimate', () => {
     expect(wordCount([...spaces].map((space, index) => `w${index}${space}`).join(''))).toBe(spaces.length);
     expect(wordCount('\u200Bjoined\u00ADword')).toBe(1);
     expect(estimateText(words(1234), 'de-DE')).toBe('1.234 words · ~8 min');
+  });
+
+  it('measures the trimmed length as trim does, whatever white space surrounds the text', () => {
+    const spaces = ' \t\n\v\f\r\u00A0\u1680\u2000\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF';
+    for (const text of ['', spaces, `${spaces}abc${spaces}`, 'a b', `${spaces}x`, `y${spaces}`, '\u200Bz\u200B', 'a'.repeat(20)]) {
+      for (const length of [0, 1, 2, 3, 20, 21]) {
+        expect(hasTrimmedLength(text, length), `${JSON.stringify(text)} ≥ ${length}`).toBe(text.trim().length >= length);
+      }
+    }
   });
 });
 

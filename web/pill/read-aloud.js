@@ -93,6 +93,14 @@ export async function recordAndPlay(page, item) {
   page.session = session;
   let record = newSarvRecord(item, text, parts);
 
+  const requestSection = (section) =>
+    page.engine.request(
+      { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
+      { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
+    );
+  // The voice starts on the first section while the record is being stored.
+  const firstSection = requestSection(parts[0]);
+  firstSection.catch(() => {});
   await putSarv(record).catch(logSaveFailure);
   // A reading stopped while its record was being stored must not show "Recording…" again.
   if (!current()) return markSarvPaused(record);
@@ -101,20 +109,16 @@ export async function recordAndPlay(page, item) {
 
   try {
     for (const [index, section] of parts.entries()) {
-      const reply = await page.engine.request(
-        { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
-        { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
-      );
+      const reply = await (index === 0 ? firstSection : requestSection(section));
       if (!current()) return markSarvPaused(record);
       pillLog('section', `${index + 1}/${parts.length}`, reply.backend, `${Math.round(reply.generationMs)}ms`);
 
       const wav = encodeWav(reply.samples);
-      record = await saveSection(record, index, wav).catch((error) => {
+      // Played while it is being stored: the store's answer only brings the record up to date.
+      const stored = saveSection(record, index, wav).catch((error) => {
         logSaveFailure(error);
         return record;
       });
-      if (!current()) return markSarvPaused(record);
-
       addRecordedSection(session, section, wav, index === parts.length - 1);
       if (index === 0) {
         await page.player.open([...session.chunks], { done: session.done, autoplay: true });
@@ -125,6 +129,7 @@ export async function recordAndPlay(page, item) {
       } else {
         await page.player.update([...session.chunks], session.done);
       }
+      record = await stored;
       if (!current()) return markSarvPaused(record);
     }
     await putSarv({ ...record, status: 'ready', error: '' }).catch(logSaveFailure);

@@ -4,8 +4,13 @@
  * samples that the on-device voice makes.
  */
 
+import { wordTimingsFromAlignment } from './alignment-words.js';
+import { base64Bytes } from './base64-bytes.js';
 import { boundedCall, incompleteMessage, readBoundedBody } from './provider-answer.js';
+import { decodeElevenLabsAnswer } from './section-decoding.js';
 import { firstChannelSamples, readWavLayout } from './wav-samples.js';
+
+export { wordTimingsFromAlignment };
 
 /** The Kokoro voices offered by the page, the default first: [voice id, label]. */
 export const voiceChoices = [
@@ -24,7 +29,6 @@ export const elevenLabsModels = ['eleven_flash_v2_5', 'eleven_multilingual_v2'];
 
 const sectionRate = 24000;
 const elevenLabsVoicePattern = /^[a-zA-Z0-9_-]{1,100}$/;
-const whiteSpaceOnly = /^\s+$/;
 /** A section whose service cannot be reached: the sarv waits, paused, to be continued. */
 const unreachableMessage = 'Reconnect to continue making this sarv.';
 
@@ -114,17 +118,6 @@ function statusMessage(provider, status) {
 }
 
 /**
- * Standard Base64 to bytes; fails with the platform's own error when the text does not decode.
- * @param {string} text
- */
-function base64Bytes(text) {
-  const binary = atob(text);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return bytes;
-}
-
-/**
  * The section's samples from the audio file of an answer. A 24,000 Hz WAV is read directly, as
  * the decoder would give it in a 24,000 Hz context without resampling; any other audio goes
  * through the run's context, which resamples it. A WAV cut short fails either way.
@@ -145,40 +138,6 @@ async function decodeSection(bytes, audioContext) {
   const audio = await audioContext.decodeAudioData(buffer);
   if (audio.sampleRate !== sectionRate) throw new Error('This browser could not resample provider audio. Try another browser.');
   return audio.getChannelData(0).slice();
-}
-
-/**
- * Word times from an ElevenLabs character alignment: one [start, end] per run of non-white-space
- * characters. Any doubt about the alignment gives nothing rather than times that would highlight
- * the wrong words.
- * @param {string} text the section text that was sent
- * @param {{characters?: unknown, character_start_times_seconds?: unknown, character_end_times_seconds?: unknown}|null|undefined} alignment
- * @returns {[number, number][]|undefined}
- */
-export function wordTimingsFromAlignment(text, alignment) {
-  const characters = alignment?.characters;
-  const starts = alignment?.character_start_times_seconds;
-  const ends = alignment?.character_end_times_seconds;
-  if (!Array.isArray(characters) || characters.join('') !== text) return undefined;
-  if (!Array.isArray(starts) || !Array.isArray(ends)) return undefined;
-  if (starts.length !== characters.length || ends.length !== characters.length) return undefined;
-
-  const words = [];
-  let inWord = false;
-  for (let i = 0; i < characters.length; i++) {
-    const [start, end] = [starts[i], ends[i]];
-    if (!Number.isFinite(start) || !Number.isFinite(end) || start < 0 || end < start) return undefined;
-    if (i > 0 && start < starts[i - 1]) return undefined;
-    if (whiteSpaceOnly.test(characters[i])) {
-      inWord = false;
-    } else if (inWord) {
-      words[words.length - 1][1] = end;
-    } else {
-      words.push([start, end]);
-      inWord = true;
-    }
-  }
-  return words;
 }
 
 /**
@@ -224,6 +183,12 @@ export async function fetchProviderSection(config, text, signal, audioContext) {
   });
 
   if (provider !== 'elevenlabs') return decodeSection(body, audioContext);
+  // The MP3 is decoded and brought to 24,000 Hz in a worker, leaving the page's main thread free;
+  // a context at another rate keeps the context's own decoding, which refuses the result.
+  if (audioContext.sampleRate === sectionRate && typeof Worker === 'function') {
+    const decoded = await decodeElevenLabsAnswer(body, text, audioContext);
+    return { samples: decoded.samples ?? (await decodeSection(decoded.undecoded, audioContext)), words: decoded.words };
+  }
   const answer = JSON.parse(new TextDecoder().decode(body));
   const words = wordTimingsFromAlignment(text, answer.alignment);
   return { samples: await decodeSection(base64Bytes(answer.audio_base64), audioContext), words };

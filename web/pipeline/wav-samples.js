@@ -9,6 +9,9 @@ const pcm = 1;
 const ieeeFloat = 3;
 const extensible = 0xfffe;
 
+/** WAV data is little-endian; typed arrays use the machine's order. */
+const littleEndian = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+
 const fourCC = (bytes, offset) => String.fromCharCode(bytes[offset], bytes[offset + 1], bytes[offset + 2], bytes[offset + 3]);
 
 /**
@@ -68,6 +71,15 @@ export function firstChannelSamples(bytes, layout) {
   const { format, channels, bits, dataOffset, frames } = layout;
   const view = new DataView(bytes.buffer, bytes.byteOffset + dataOffset, frames * channels * (bits / 8));
   const samples = new Float32Array(frames);
+  if (format === pcm && bits === 16 && littleEndian && (bytes.byteOffset + dataOffset) % 2 === 0) {
+    // The engine's own integers read the samples many times faster than a DataView does.
+    const integers = new Int16Array(bytes.buffer, bytes.byteOffset + dataOffset, frames * channels);
+    for (let i = 0, at = 0; i < frames; i++, at += channels) {
+      const value = integers[at];
+      samples[i] = value < 0 ? value / 32768 : value / 32767;
+    }
+    return samples;
+  }
   if (format === pcm && bits === 16) {
     const stride = 2 * channels;
     for (let i = 0; i < frames; i++) {

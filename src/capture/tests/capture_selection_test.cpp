@@ -54,8 +54,8 @@ TEST(CaptureSelection, CopiedTextArrivesTrimmedAndThePasteboardIsRestored) {
   c.copies({{{kText, " \n\tThe copied words, one two three four five six seven\u3000 "}}}, 20ms);
   EXPECT_EQ(c.run(), ItemOutcome(TextItem{"The copied words, one two three four five six seven",
                                           "The copied words, one two three four five\u2026", std::nullopt}));
-  // Polled at 15 and 30 ms (the change lands at 20 ms), then 30 ms to settle.
-  EXPECT_EQ(c.clock.sleeps, (std::vector<std::chrono::milliseconds>{15ms, 15ms, 30ms}));
+  // Polled every 2 ms; the change lands at 20 ms and is read at once.
+  EXPECT_EQ(c.clock.sleeps, std::vector<std::chrono::milliseconds>(10, 2ms));
   EXPECT_EQ(c.pasteboard.clears, 1);
   EXPECT_EQ(c.pasteboard.writes, (std::vector<std::vector<Item>>{{kEarlier}}));
   EXPECT_EQ(c.pasteboard.items, (std::vector<Item>{kEarlier}));
@@ -94,7 +94,7 @@ TEST(CaptureSelection, AnIgnoredKeystrokeLeavesThePasteboardUntouchedAfter450Ms)
   c.workspace.frontmost = "org.example.Editor";
   EXPECT_EQ(c.run(), ItemOutcome(kEmpty));
   EXPECT_EQ(c.keyboard.copy_keystrokes, 1);
-  EXPECT_EQ(c.clock.sleeps, std::vector<std::chrono::milliseconds>(30, 15ms));
+  EXPECT_EQ(c.clock.sleeps, std::vector<std::chrono::milliseconds>(225, 2ms));
   EXPECT_EQ(c.clock.elapsed, 450ms);
   EXPECT_EQ(c.pasteboard.clears, 0);
   EXPECT_TRUE(c.pasteboard.writes.empty());
@@ -103,9 +103,9 @@ TEST(CaptureSelection, AnIgnoredKeystrokeLeavesThePasteboardUntouchedAfter450Ms)
 
 TEST(CaptureSelection, ACopyOnTheLastPollStillCounts) {
   Capture c;
-  c.copies({{{kText, "late"}}}, 440ms);
+  c.copies({{{kText, "late"}}}, 449ms);
   EXPECT_EQ(c.run(), ItemOutcome(TextItem{"late", "late", std::nullopt}));
-  EXPECT_EQ(c.clock.elapsed, 480ms);
+  EXPECT_EQ(c.clock.elapsed, 450ms);
 }
 
 TEST(CaptureSelection, NoKeystrokeMeansNoWaitAndNoTouch) {

@@ -46,45 +46,87 @@ TEST(ImportClient, PostsTheAddressUnchangedAsCompactJson) {
   EXPECT_EQ(requests[0].body, "{\"url\":\" https://example.com/a b?q=\\\"x\\\"&y=\u00e9 \"}");
 }
 
-TEST(ImportClient, StatusCodesDoNotDecideTheBodyDoes) {
+TEST(ImportClient, OnlyASuccessfulAnswerGivesTheArticle) {
   struct Case {
     int status;
     std::string body;
     ItemOutcome expected;
   };
   const Case cases[] = {
+      {200, R"({"text":"An article"})", TextItem{"An article", "An article", "https://a.example"}},
+      {203, R"({"text":"An article"})", TextItem{"An article", "An article", "https://a.example"}},
+      // A failed answer is never the article, even with one in its body; the service's own error
+      // text, when it gives one, says why.
+      {500, R"({"text":"An article"})", kGeneric},
+      {404, R"({"text":"Still a text","title":"Not found"})", kGeneric},
+      {500, R"({"text":"An article","error":"Upstream timed out"})", ItemError{ItemErrorCode::Import, "Upstream timed out"}},
       {500, R"({"error":"Upstream timed out"})", ItemError{ItemErrorCode::Import, "Upstream timed out"}},
       {500, "<html>Internal Server Error</html>", kGeneric},
-      {404, R"({"text":"Still a text"})", TextItem{"Still a text", "Still a text", "https://a.example"}},
       {200, "", kGeneric},
       {200, R"({"text":"a","text":"b"})", kGeneric},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.body);
     LoopbackHttpServer server(always({http_response(c.status, c.body)}));
     EXPECT_EQ(import_page(http, endpoint_of(server), "https://a.example", kCommandImportHint), c.expected);
   }
 }
 
-TEST(ImportClient, RedirectsAreFollowedUpToTenAndTheSourceStaysAsPassed) {
+// The hop number of a request path: "/api/import" is 0, "/hop/N" is N.
+int hop_of(const HttpRequest& request) {
+  return request.path == "/api/import" ? 0 : std::stoi(request.path.substr(5));
+}
+
+TEST(ImportClient, RedirectsAreFollowedUpToThreeWithinTheOriginAndTheSourceStaysAsPassed) {
   const auto hops = [](int count) {
     return [count](const HttpRequest& request) {
-      const int hop = request.path == "/api/import" ? 0 : std::stoi(request.path.substr(5));
-      if (hop < count) return HttpReply{http_response(302, "", "Location: /hop/" + std::to_string(hop + 1) + "\r\n")};
+      const int hop = hop_of(request);
+      if (hop < count) return HttpReply{http_response(307, "", "Location: /hop/" + std::to_string(hop + 1) + "\r\n")};
       return HttpReply{http_response(200, R"({"text":"Arrived"})")};
     };
   };
   {
-    LoopbackHttpServer server(hops(10));
+    LoopbackHttpServer server(hops(3));
     EXPECT_EQ(import_page(http, endpoint_of(server), "https://short.example/x", kCaptureImportHint),
               ItemOutcome(TextItem{"Arrived", "Arrived", "https://short.example/x"}));
-    EXPECT_EQ(server.requests().size(), 11u);
+    const std::vector<HttpRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[3].method, "POST");
+    EXPECT_EQ(requests[3].body, R"({"url":"https://short.example/x"})");
   }
   {
-    LoopbackHttpServer server(hops(11));
+    LoopbackHttpServer server(hops(4));
     EXPECT_EQ(import_page(http, endpoint_of(server), "https://short.example/x", kCaptureImportHint),
               ItemOutcome(ItemError{ItemErrorCode::Import, "Couldn't read this page. Select the text instead."}));
+    EXPECT_EQ(server.requests().size(), 4u);
   }
+  {
+    LoopbackHttpServer loop([](const HttpRequest&) {
+      return HttpReply{http_response(302, "", "Location: /api/import\r\n")};
+    });
+    EXPECT_EQ(import_page(http, endpoint_of(loop), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+    EXPECT_EQ(loop.requests().size(), 4u);
+  }
+}
+
+TEST(ImportClient, ARedirectOutOfTheOriginIsRefusedUnfollowed) {
+  // Another origin (another port of the same host) with an article, and a listener standing in
+  // for any other protocol: neither may be reached.
+  LoopbackHttpServer elsewhere(always({http_response(200, R"({"text":"Someone else's answer"})")}));
+  LoopbackHttpServer ftp(always({"220 ready\r\n", 0ms, true}));
+  const std::string ftp_address = "ftp://" + ftp.url("/x").substr(7);
+  const std::string elsewhere_address = elsewhere.url("/api/import");
+  for (const std::string& location :
+       {elsewhere_address, "//" + elsewhere_address.substr(7), ftp_address, std::string("file:///etc/passwd")}) {
+    SCOPED_TRACE(location);
+    for (int status : {302, 307}) {
+      LoopbackHttpServer server(always({http_response(status, R"({"text":"Moved"})", "Location: " + location + "\r\n")}));
+      EXPECT_EQ(import_page(http, endpoint_of(server), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+      EXPECT_EQ(server.requests().size(), 1u);
+    }
+  }
+  EXPECT_EQ(elsewhere.connections(), 0u);
+  EXPECT_EQ(ftp.connections(), 0u);
 }
 
 TEST(ImportClient, RedirectsDoNotRestartTheHeadLimit) {
@@ -92,7 +134,7 @@ TEST(ImportClient, RedirectsDoNotRestartTheHeadLimit) {
   for (const char* location : {"Location", "location", "LOCATION"}) {
     SCOPED_TRACE(location);
     LoopbackHttpServer server([location](const HttpRequest& request) {
-      const int hop = request.path == "/api/import" ? 0 : std::stoi(request.path.substr(5));
+      const int hop = hop_of(request);
       if (hop < 3) {
         const std::string header = std::string(location) + ": /hop/" + std::to_string(hop + 1) + "\r\n";
         return HttpReply{http_response(307, "", header), 250ms};
@@ -105,14 +147,17 @@ TEST(ImportClient, RedirectsDoNotRestartTheHeadLimit) {
   }
 }
 
-TEST(ImportClient, TransportFailuresGiveTheGenericMessage) {
+TEST(ImportClient, TransportFailuresGiveTheGenericMessageOrNameTheConnection) {
   int closed_port;
   {
     LoopbackHttpServer gone(always({}));
     closed_port = std::stoi(gone.url("").substr(17));
   }
+  // Nothing to connect to is what being offline looks like from here: the message names the
+  // connection.
   const ImportEndpoint refused{"http://127.0.0.1:" + std::to_string(closed_port) + "/api/import", 400ms, 400ms};
-  EXPECT_EQ(import_page(http, refused, "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+  EXPECT_EQ(import_page(http, refused, "https://a.example", kCommandImportHint),
+            ItemOutcome(ItemError{ItemErrorCode::Import, "Reconnect to import an article."}));
   EXPECT_EQ(import_page(http, ImportEndpoint{"not a url at all", 400ms, 400ms}, "x", kCommandImportHint),
             ItemOutcome(kGeneric));
 
@@ -144,15 +189,28 @@ TEST(ImportClient, TheBodyLimitCountsAfreshFromTheHead) {
             ItemOutcome(TextItem{"late", "late", "https://a.example"}));
 }
 
-TEST(ImportClient, BodiesBeyondTheSizeLimitAreUnreadable) {
+TEST(ImportClient, AnswersTooLargeForAnArticleAreRefusedUnread) {
+  const ItemError too_large{ItemErrorCode::Import,
+                            "This article is longer than 250,000 characters. Paste the text instead."};
   const std::string text(3000, 'a');
-  LoopbackHttpServer server(always({http_response(200, "{\"text\":\"" + text + "\"}")}));
-  ImportEndpoint endpoint = endpoint_of(server);
-  endpoint.body_size_limit = 2048;
-  EXPECT_EQ(import_page(http, endpoint, "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
-  endpoint.body_size_limit = 4096;
-  EXPECT_EQ(import_page(http, endpoint, "https://a.example", kCommandImportHint),
-            ItemOutcome(TextItem{text, text, "https://a.example"}));
+  {
+    LoopbackHttpServer server(always({http_response(200, "{\"text\":\"" + text + "\"}")}));
+    ImportEndpoint endpoint = endpoint_of(server);
+    endpoint.body_size_limit = 2048;
+    EXPECT_EQ(import_page(http, endpoint, "https://a.example", kCommandImportHint), ItemOutcome(too_large));
+    endpoint.body_size_limit = 4096;
+    EXPECT_EQ(import_page(http, endpoint, "https://a.example", kCommandImportHint),
+              ItemOutcome(TextItem{text, text, "https://a.example"}));
+  }
+  // Announced: refused on the head, while the body has not even begun.
+  LoopbackHttpServer announced(always({"HTTP/1.1 200 OK\r\nContent-Length: 60000000\r\n\r\n", 0ms, true}));
+  EXPECT_EQ(import_page(http, endpoint_of(announced), "https://a.example", kCommandImportHint), ItemOutcome(too_large));
+  // Unannounced: refused once the stream passes the product's limit, well before its end.
+  LoopbackHttpServer streamed(always({"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"text\":\"" +
+                                      std::string(16u << 20, 'a') + "\"}"}));
+  ImportEndpoint endpoint = endpoint_of(streamed);
+  endpoint.body_size_limit = product_import_endpoint().body_size_limit;
+  EXPECT_EQ(import_page(http, endpoint, "https://a.example", kCommandImportHint), ItemOutcome(too_large));
 }
 
 TEST(ImportClient, TheProductEndpointIsTheImportOriginWithTheFixedPathAndThirtySeconds) {

@@ -83,6 +83,7 @@ void LoopbackHttpServer::serve() {
   while (wait_readable(listen_fd_, std::chrono::hours(1))) {
     const int fd = accept(listen_fd_, nullptr, nullptr);
     if (fd < 0) continue;
+    connections_.fetch_add(1);
     serve_connection(fd);
     close(fd);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // A one-connection-at-a-time HTTP server on 127.0.0.1 for the import client's tests: it records
 // each request and answers with whatever bytes the test chooses, late or never if it likes.
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -35,6 +36,8 @@ class LoopbackHttpServer {
 
   std::string url(const std::string& path) const;
   std::vector<HttpRequest> requests() const;
+  // Every connection accepted, whether or not it sent a request.
+  std::size_t connections() const { return connections_.load(); }
 
  private:
   void serve();
@@ -48,6 +51,7 @@ class LoopbackHttpServer {
   int port_ = 0;
   mutable std::mutex mutex_;
   std::vector<HttpRequest> requests_;
+  std::atomic<std::size_t> connections_{0};
   std::thread thread_;
 };
 

@@ -202,12 +202,12 @@ std::size_t FakeApp::run_posted_tasks() {
 
 void FakeApp::emit_all(const std::string& event, const Json& payload) {
   std::lock_guard lock(record_mutex_);
-  events.push_back({"*", event, payload, payload.dump()});
+  events.push_back({"*", event, payload, page_json_text(payload)});
 }
 
 void FakeApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
   std::lock_guard lock(record_mutex_);
-  events.push_back({label, event, payload, payload.dump()});
+  events.push_back({label, event, payload, page_json_text(payload)});
 }
 
 void FakeApp::emit_text_to(const std::string& label, const std::string& event, const std::string& payload_json) {

@@ -184,14 +184,13 @@ class FakeHttpClient : public HttpClient {
     if (it == responses.end()) return Error{"Couldn't connect to server"};
     return it->second;
   }
-  Result<std::string> post(const std::string& url, const std::string&, const std::string& body,
-                           const PostLimits&) override {
+  PostResult post(const std::string& url, const std::string&, const std::string& body, const PostLimits&) override {
     std::lock_guard lock(mutex_);
     requested.push_back(url);
     posted.push_back(body);
     auto it = responses.find(url);
-    if (it == responses.end()) return Error{"Couldn't connect to server"};
-    return it->second.body;
+    if (it == responses.end()) return PostFailure::Unreachable;
+    return it->second;
   }
   std::map<std::string, HttpResponse> responses;
   std::vector<std::string> requested;

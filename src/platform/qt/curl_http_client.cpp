@@ -48,7 +48,7 @@ Result<HttpResponse> CurlHttpClient::get(const std::string& url, const HttpLimit
   return response;
 }
 
-Result<std::string> CurlHttpClient::post(const std::string& url, const std::string& content_type,
+PostResult CurlHttpClient::post(const std::string& url, const std::string& content_type,
                                          const std::string& body, const PostLimits& limits) {
   return curl_post(url, content_type, body, limits);
 }

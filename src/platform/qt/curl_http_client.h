@@ -8,7 +8,7 @@ class CurlHttpClient : public HttpClient {
  public:
   CurlHttpClient();
   Result<HttpResponse> get(const std::string& url, const HttpLimits& limits) override;
-  Result<std::string> post(const std::string& url, const std::string& content_type, const std::string& body,
+  PostResult post(const std::string& url, const std::string& content_type, const std::string& body,
                            const PostLimits& limits) override;
 };
 

@@ -7,7 +7,7 @@
 
 namespace quillo::platform::qt {
 
-Result<std::string> curl_post(const std::string& url, const std::string& content_type, const std::string& request_body,
+PostResult curl_post(const std::string& url, const std::string& content_type, const std::string& request_body,
                               const PostLimits& limits);
 
 }  // namespace quillo::platform::qt

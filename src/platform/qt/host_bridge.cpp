@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWebEnginePage>
+#include <exception>
 
 namespace quillo::platform::qt {
 
@@ -22,7 +23,7 @@ void HostBridge::send_event(const QString& name, const QString& payload_json) {
 void HostBridge::invoke(int id, const QString& command, const QString& args) {
   QPointer<HostBridge> self(this);
   auto send = [self, id](bool ok, const Json& value) {
-    const QString text = QString::fromStdString(value.dump());
+    const QString text = QString::fromStdString(page_json_text(value));
     // Answers may come from any thread; the signal must leave from the bridge's own.
     QMetaObject::invokeMethod(
         self.data(),
@@ -36,7 +37,13 @@ void HostBridge::invoke(int id, const QString& command, const QString& args) {
     responder.reject("commands are answered only for the application's own pages");
     return;
   }
-  sink_(Invocation{label_.toStdString(), command.toStdString(), args.toStdString(), responder});
+  // Called from the web channel's slot: an exception leaving it would end the process, so a
+  // command that fails that way answers an error instead.
+  try {
+    sink_(Invocation{label_.toStdString(), command.toStdString(), args.toStdString(), responder});
+  } catch (const std::exception&) {
+    responder.reject("the command could not be carried out");
+  }
 }
 
 }  // namespace quillo::platform::qt

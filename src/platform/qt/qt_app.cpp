@@ -173,7 +173,7 @@ void QtApp::post_to_main_thread(std::function<void()> task) {
 bool QtApp::on_main_thread() const { return QThread::currentThread() == main_thread_; }
 
 void QtApp::emit_all(const std::string& event, const Json& payload) {
-  const std::string text = payload.dump();
+  const std::string text = page_json_text(payload);
   post_to_main_thread([this, event, text] {
     for (const std::string& label : window_order_) {
       windows_[label]->bridge().send_event(QString::fromStdString(event), QString::fromStdString(text));
@@ -182,7 +182,7 @@ void QtApp::emit_all(const std::string& event, const Json& payload) {
 }
 
 void QtApp::emit_to(const std::string& label, const std::string& event, const Json& payload) {
-  emit_text_to(label, event, payload.dump());
+  emit_text_to(label, event, page_json_text(payload));
 }
 
 void QtApp::emit_text_to(const std::string& label, const std::string& event, const std::string& text) {

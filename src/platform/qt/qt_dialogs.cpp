@@ -1,6 +1,7 @@
 #include "qt_dialogs.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,9 +12,17 @@ void show_dialog(const MessageDialog& dialog, const std::string& window_title, Q
   const auto icon = dialog.style == DialogStyle::Warning ? QMessageBox::Warning : QMessageBox::Information;
   auto* box = new QMessageBox(icon, QString::fromStdString(window_title), QString::fromStdString(dialog.title),
                               QMessageBox::NoButton, parent);
+  // Left to guess, the box draws text that looks like markup as markup: a page's title could then
+  // draw fake buttons or load local files as images.
+  box->setTextFormat(Qt::PlainText);
   box->setInformativeText(QString::fromStdString(dialog.message));
+  if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+    informative->setTextFormat(Qt::PlainText);
+  }
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setModal(false);
+  // A question belongs to the window that asked it: that window waits for the answer, the others
+  // go on. Without a window, the dialog blocks nothing.
+  box->setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::NonModal);
   std::vector<QPushButton*> buttons;
   if (dialog.buttons.empty()) {
     buttons.push_back(box->addButton(QMessageBox::Ok));

@@ -8,8 +8,8 @@ class QWidget;
 
 namespace quillo::platform::qt {
 
-// QMessageBox dialogs, shown without a parent and without blocking: the answer comes through
-// the dialog's own signal.
+// QMessageBox dialogs that never block the caller: the answer comes through the dialog's own
+// signal. A dialog with a parent window is modal to that window only; every text is plain text.
 class QtDialogs : public Dialogs {
  public:
   using PostToMain = std::function<void(std::function<void()>)>;

@@ -126,6 +126,41 @@ TEST_F(Commands, ArgumentErrorsNameTheArgumentAndTheCommand) {
   EXPECT_TRUE(updater::busy_windows().empty());
 }
 
+// Whatever bytes a page sends, the command answers an error that can be written back to it: the
+// fixture's answer is serialised strictly, as a throwing writer would.
+TEST_F(Commands, MalformedArgumentsAnswerAWellFormedBoundedError) {
+  const std::string megabyte(1'000'000, 'x');
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* starts_with;
+  };
+  const Case cases[] = {
+      // A title cut after the first half of an emoji, inside the question's quotes.
+      {"ask", "{\"message\":\"Remove \u201c\\ud83d\u201d?\",\"ok\":\"Remove\"}", "invalid args `message` for command `ask`: "},
+      {"ask", "{\"message\":\"\\ud83d\U0001F600\",\"ok\":\"Remove\"}", "invalid args `message` for command `ask`: "},
+      {"log", "{\"message\":\"caf\xC3\"}", "invalid args `message` for command `log`: "},
+      {"log", "{\"message\":\"\xFF\xFE\"}", "invalid args `message` for command `log`: "},
+      {"save_key", "{\"provider\":\"deepinfra\",\"key\":\"" + megabyte + "\\udc00\"}",
+       "invalid args `provider` for command `save_key`: "},
+      {"import_url", "{\"url\":\"" + megabyte, "invalid args `url` for command `import_url`: "},
+      {"set_busy", std::string(200'000, '[') + std::string(200'000, ']'), "invalid args `busy` for command `set_busy`: "},
+      {"load_key", "{\"provider\":\"" + megabyte + "\"}", "Unknown provider: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.substr(0, 60));
+    const auto answer = call(c.name, c.args, "main");
+    ASSERT_TRUE(answer->answered);
+    EXPECT_FALSE(answer->ok);
+    ASSERT_TRUE(answer->value.is_string());
+    const std::string error = answer->value.get<std::string>();
+    EXPECT_EQ(error.rfind(c.starts_with, 0), 0u) << error.substr(0, 200);
+    EXPECT_LT(error.size(), 1000u);
+  }
+  EXPECT_TRUE(machine.desktop.dialogs.presented.empty());
+  EXPECT_TRUE(machine.process.stderr_lines.empty());
+}
+
 TEST_F(Commands, ResizePillPostsOnlyFinitePositiveSizes) {
   app.hold_posted_tasks = true;  // calls from a page's thread: the resize waits for the main thread
   std::thread([&] {
@@ -222,6 +257,29 @@ TEST_F(Commands, ImportUrlAnswersTheItemOrItsErrorOrTheFixedOneWhenTheJobFails) 
   const auto failed = call("import_url", R"({"url":"https://a.example/crash"})");
   EXPECT_FALSE(failed->ok);
   EXPECT_EQ(failed->text, R"({"code":"import","message":"Import failed. Paste the text instead."})");
+}
+
+TEST_F(Commands, ImportUrlSendsOnlyWebAddressesAndRefusesTheRestUnsent) {
+  std::vector<std::string> imported;
+  import_page = [&imported](const std::string& url) {
+    imported.push_back(url);
+    return capture::ItemOutcome{capture::TextItem{"Body", "Title", url}};
+  };
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "data:text/html,<p>x</p>",
+                          "quillo://localhost/app.html", "ftp://a.example/x", "/etc/passwd", "example.com/a", "",
+                          " https://a.example"}) {
+    const auto answer = call("import_url", Json{{"url", url}}.dump());
+    ASSERT_TRUE(answer->answered) << url;
+    EXPECT_FALSE(answer->ok) << url;
+    EXPECT_EQ(answer->text,
+              R"({"code":"import","message":"Paste a web address that starts with http:// or https://."})")
+        << url;
+  }
+  EXPECT_TRUE(imported.empty());
+  for (const char* url : {"https://a.example/x", "http://a.example/x", "HTTPS://A.example/x"}) {
+    EXPECT_TRUE(call("import_url", Json{{"url", url}}.dump())->ok) << url;
+  }
+  EXPECT_EQ(imported, (std::vector<std::string>{"https://a.example/x", "http://a.example/x", "HTTPS://A.example/x"}));
 }
 
 TEST_F(Commands, UpdateReadyAndRestartFollowTheReadyVersion) {

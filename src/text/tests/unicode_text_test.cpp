@@ -41,6 +41,24 @@ TEST(IsValidUtf8, RefusesMalformedSequences) {
   }
 }
 
+TEST(WellFormedUtf8, KeepsValidTextAndReplacesEachBadByte) {
+  struct Case {
+    std::string_view in;
+    std::string_view out;
+  };
+  const Case cases[] = {
+      {"caf\u00E9 \U0001F600", "caf\u00E9 \U0001F600"},
+      {"a\xFF" "z", "a\uFFFDz"},
+      // A sequence cut short: its lead and the continuation after it are each replaced.
+      {"\xE2\x80 \u201D", "\uFFFD\uFFFD \u201D"},
+      {"\xED\xA0\xBD", "\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(well_formed_utf8(c.in), c.out) << c.in;
+    EXPECT_TRUE(is_valid_utf8(well_formed_utf8(c.in)));
+  }
+}
+
 TEST(Shortened, KeepsShortTextsAndCutsLongOnesBetweenCodePoints) {
   struct Case {
     std::string_view in;
