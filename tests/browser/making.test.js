@@ -21,6 +21,13 @@ afterEach(() => fakes.reset());
  * `diskStaysFull` every store after it fails too.
  */
 function pageSetup({ storageEstimate, failSectionStore, diskStaysFull }) {
+  // Every read of the whole list of sarvs, whoever makes it.
+  window.libraryReads = 0;
+  const getAll = IDBObjectStore.prototype.getAll;
+  IDBObjectStore.prototype.getAll = function (...args) {
+    if (this.name === 'articles') window.libraryReads += 1;
+    return getAll.apply(this, args);
+  };
   if (storageEstimate) navigator.storage.estimate = async () => storageEstimate;
   if (failSectionStore) {
     const put = IDBObjectStore.prototype.put;
@@ -134,6 +141,30 @@ describe('Make with the on-device voice', () => {
     expect(await page.textContent('#generation-heading')).toBe('Your sarv is ready.');
     expect(await page.textContent('#generation-action')).toBe('Play sarv');
     expect(fakes.deepinfra.requests.length + fakes.elevenlabs.requests.length).toBe(0);
+  });
+
+  it('shows the new sarv on the shelf as it is made without reading the library back from storage', async () => {
+    await seed(
+      seededSarv({ id: 'older', title: 'An older sarv', status: 'ready', created: 1 }, [{ index: 0, seconds: 1 }]),
+      seededSarv({ id: 'unfinished', title: 'Half made', parts: ['One.', 'Two.'], created: 2 }, [{ index: 0, seconds: 1 }]),
+    );
+    const page = await openMakingPage({ hash: '#new' });
+    await page.waitForFunction(() => document.querySelectorAll('#library > article').length === 2);
+    await page.evaluate(() => (window.libraryReads = 0));
+    await fillDraft(page, { title: 'Brand new', text: twoSections });
+    await make(page);
+    // While the run goes on, the shelf already lists the sarv being made, first.
+    await page.waitForFunction(() => document.querySelector('#library > article')?.textContent.includes('Brand new'));
+    await runEnded(page, 'ready');
+    expect(await page.evaluate(() => window.libraryReads)).toBe(0);
+    const cards = await page.evaluate(() => [...document.querySelectorAll('#library > article')].map((card) => card.textContent));
+    const titles = ['Brand new', 'Half made', 'An older sarv'];
+    expect(cards.map((text) => titles.filter((title) => text.includes(title)))).toEqual(titles.map((title) => [title]));
+    expect((await storedSarvs(page)).map((sarv) => [sarv.title, sarv.status])).toEqual([
+      ['Brand new', 'ready'],
+      ['Half made', 'paused'],
+      ['An older sarv', 'ready'],
+    ]);
   });
 
   it('keeps the draft and stores nothing when the storage question is declined', async () => {

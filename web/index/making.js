@@ -209,10 +209,15 @@ function offerMakeAgain() {
   if (!state.isImporting) setMakeLabel('Make sarv');
 }
 
-/** Shows the live record in the library list in place of its stored copy. */
+/**
+ * Shows the live record in the library list in place of its stored copy, a new sarv first. The
+ * run knows what it changed: reading the whole library back from storage for it would cost time
+ * that grows with the library.
+ */
 function showLiveRecord(record) {
   const at = state.librarySarvs.findIndex((sarv) => sarv.id === record.id);
   if (at >= 0) state.librarySarvs[at] = record;
+  else state.librarySarvs.unshift(record);
   actions.renderLibrary();
 }
 
@@ -264,7 +269,7 @@ async function recordSections(record, key) {
     record.status = 'generating';
     record.error = '';
     await putSarv(record);
-    await actions.reloadLibrary();
+    showLiveRecord(record);
     await actions.refreshOpenSarv(record);
 
     const chunks = await getSections(record.id);
@@ -277,7 +282,6 @@ async function recordSections(record, key) {
       concurrency: record.parallel,
       signal: abort.signal,
       generate: (index) => {
-        showLiveRecord(record);
         const preparing = record.provider === 'local' && state.preparedEngine === null;
         page.generationPanel.update(record, preparing ? 'preparing' : 'recording');
         const text = record.parts[index];
@@ -289,7 +293,7 @@ async function recordSections(record, key) {
         Object.assign(record, await saveSection(record, index, encodeWav(samples), result.words));
         page.generationPanel.update(record, 'recording');
         await actions.refreshOpenSarv(record);
-        actions.renderLibrary();
+        showLiveRecord(record);
       },
     });
     record.status = 'ready';
@@ -319,7 +323,7 @@ async function endRun(record, audioContext) {
   actions.showView(state.currentView);
   try {
     await putSarv(record);
-    await actions.reloadLibrary();
+    showLiveRecord(record);
     await actions.refreshOpenSarv(record);
     if (state.openRecord?.id === record.id) await actions.prepareDownload(record);
   } catch (error) {
