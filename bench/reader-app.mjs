@@ -3,11 +3,10 @@
 // layout and paint that a moved mark causes), from the engine's own trace.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/reader-app.mjs
 import { availableParallelism, loadavg } from 'node:os';
-import { encodeWav } from '../web/pipeline/section-audio.js';
 import { launchApp } from '../tests/support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/cdp.mjs';
 import { waitFor } from '../tests/support/desktop.mjs';
-import { blobBase64, readySarv, storeSarvExpression } from '../tests/support/seed-sarv.mjs';
+import { seededSarv, sectionsOf, seedLibraryExpression } from '../tests/support/library-seed.mjs';
 import { longArticle } from './pages/long-sarv.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
@@ -16,8 +15,8 @@ const playSeconds = Number(process.env.PLAY_SECONDS ?? 10);
 const frameBudget = 16;
 
 const { text, parts } = longArticle(250_000);
-const sarv = readySarv({ id: 'reader-bench', title: 'A long article', text, parts, seconds: parts.map(() => sectionSeconds) });
-const wav = await blobBase64(encodeWav(new Float32Array(24000 * sectionSeconds)));
+const seeded = seededSarv({ id: 'reader-bench', title: 'A long article', text, parts, status: 'ready' }, sectionsOf(parts.length, sectionSeconds));
+const sarv = seeded.record;
 
 /** Collects the trace of `run` in the page's timeline categories. */
 async function traced(session, run) {
@@ -54,7 +53,7 @@ const app = launchApp();
 try {
   const pages = await waitForPages(app.port, [LIBRARY]);
   const library = await PageSession.open(pages.find((page) => page.url === LIBRARY).webSocketDebuggerUrl);
-  await library.evaluate(storeSarvExpression(sarv, [wav]));
+  await library.evaluate(seedLibraryExpression([seeded]));
   await library.evaluate(`location.hash = '#read=${sarv.id}'; location.reload(); true`);
   await new Promise((resolve) => setTimeout(resolve, 200));
   await waitForHostBridge(library);

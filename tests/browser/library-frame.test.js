@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { unreadableParts } from '../../tools/legacy-css/legacy-css.mjs';
 import { appPagesOut } from '../support/app-pages.mjs';
+import { seededSarv } from '../support/library-seed.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
@@ -45,33 +46,12 @@ function viewState(page) {
 const newView = { create: true, library: false, listen: false, reading: false, libraryLink: true, newLink: false, focused: 'intro', tabIndex: -1 };
 const libraryView = { create: false, library: true, listen: false, reading: false, libraryLink: false, newLink: true, focused: 'shelf', tabIndex: -1 };
 
-/** Stores sarv records straight into the origin's library database, from a page of the origin. */
-async function storeSarvs(page, records) {
-  await page.evaluate(async (records) => {
-    const database = await new Promise((resolve, reject) => {
-      const opening = indexedDB.open('lumaro-reader', 1);
-      opening.onupgradeneeded = () => {
-        opening.result.createObjectStore('articles', { keyPath: 'id' });
-        opening.result.createObjectStore('chunks', { keyPath: ['article', 'index'] });
-      };
-      opening.onsuccess = () => resolve(opening.result);
-      opening.onerror = () => reject(opening.error);
-    });
-    const transaction = database.transaction('articles', 'readwrite');
-    for (const record of records) transaction.objectStore('articles').put(record);
-    await new Promise((resolve) => (transaction.oncomplete = resolve));
-    database.close();
-  }, records);
-}
+/** A paused sarv of two parts whose record claims `completed` sections, none of them stored. */
+const sarv = (id, completed) => seededSarv({ id, title: `Sarv ${id}`, text: 'One. Two.', parts: ['One.', 'Two.'], completed });
 
-const sarv = (id, completed) => ({ id, title: `Sarv ${id}`, text: 'One. Two.', source: '', provider: 'local', voice: 'af_heart', voiceName: 'Heart', parts: ['One.', 'Two.'], completed, duration: 0, position: 0, status: 'paused', created: 1 });
-
-/** Opens the page once to create the library database, stores the records, and opens it again. */
-async function openWithLibrary(records, options) {
-  const first = await library.openLibrary();
-  await firstViewShown(first);
-  await storeSarvs(first, records);
-  await first.close();
+/** Stores the sarvs, then opens the page. */
+async function openWithLibrary(sarvs, options) {
+  await library.seed(...sarvs);
   return library.openLibrary(options);
 }
 
@@ -81,6 +61,77 @@ describe('style sheet', () => {
     const sheets = readdirSync(assets).filter((name) => name.endsWith('.css'));
     expect(sheets.some((name) => name.startsWith('app-'))).toBe(true);
     for (const name of sheets) expect(unreadableParts(readFileSync(join(assets, name), 'utf8')), name).toEqual([]);
+  });
+});
+
+/** WCAG relative luminance of a computed "rgb(r, g, b)" colour. */
+function luminance(colour) {
+  const [r, g, b] = colour.match(/[\d.]+/g).slice(0, 3).map((byte) => {
+    const c = Number(byte) / 255;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  });
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+const inside = (inner, outer) =>
+  inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
+
+describe('emblem', () => {
+  it('is a square of 64 units with rounded corners in the primary colour holding a dark cassette, a light label, a band and two reels', async () => {
+    const page = await library.context.newPage();
+    await page.goto(`${library.url}/sarv.svg`);
+    const drawing = await page.evaluate(async () => {
+      const svg = document.documentElement;
+      const shapes = [...svg.querySelectorAll('rect, circle, ellipse, path, polygon')].map((shape) => {
+        const style = getComputedStyle(shape);
+        const { x, y, width, height } = shape.getBBox();
+        return { tag: shape.localName, fill: style.fill, stroke: style.stroke, rx: shape.getAttribute('rx'), r: shape.getAttribute('r'), box: { x, y, width, height } };
+      });
+      // Drawn as a browser draws an icon: the rounded corners leave the very corner empty.
+      const image = new Image();
+      image.src = location.href;
+      await image.decode();
+      const canvas = document.createElementNS('http://www.w3.org/1999/xhtml', 'canvas');
+      canvas.width = canvas.height = 64;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      const pixel = (x, y) => [...context.getImageData(x, y, 1, 1).data];
+      return {
+        size: [svg.getAttribute('width'), svg.getAttribute('height'), svg.getAttribute('viewBox')],
+        shapes,
+        corner: pixel(0, 0),
+        edge: pixel(32, 2),
+      };
+    });
+    await page.close();
+
+    const primary = 'rgb(186, 78, 43)';
+    expect(drawing.size).toEqual(['64', '64', '0 0 64 64']);
+    expect(drawing.corner[3]).toBe(0);
+    expect(drawing.edge).toEqual([186, 78, 43, 255]);
+
+    const [background, ...rest] = drawing.shapes;
+    expect(background).toMatchObject({ tag: 'rect', rx: '12', fill: primary, box: { x: 0, y: 0, width: 64, height: 64 } });
+    const cassetteAt = rest.findIndex((shape) => shape.fill !== 'none' && luminance(shape.fill) < 0.03);
+    const cassette = rest[cassetteAt];
+    expect(cassette.box.width * cassette.box.height).toBeGreaterThan(0.4 * 64 * 64);
+    const afterCassette = rest.slice(cassetteAt + 1);
+    const label = afterCassette.find((shape) => shape.fill !== 'none' && luminance(shape.fill) > 0.85);
+    expect(inside(label.box, cassette.box)).toBe(true);
+    const afterLabel = afterCassette.slice(afterCassette.indexOf(label) + 1);
+    const band = afterLabel.find((shape) => shape.tag !== 'circle' && shape.fill === primary);
+    expect(inside(band.box, label.box)).toBe(true);
+    expect(band.box.width).toBeGreaterThanOrEqual(4 * band.box.height);
+
+    const reels = drawing.shapes.filter((shape) => shape.tag === 'circle');
+    expect(reels).toHaveLength(2);
+    for (const reel of reels) {
+      expect([reel.fill, reel.stroke]).toContain(primary);
+      expect(inside(reel.box, label.box)).toBe(true);
+    }
+    const [left, right] = reels.map((reel) => reel.box).sort((a, b) => a.x - b.x);
+    expect([right.width, right.y]).toEqual([left.width, left.y]);
+    expect(left.x + right.x + right.width).toBeCloseTo(64, 5);
   });
 });
 

@@ -3,25 +3,18 @@
  * player, audio element and style sheet, and the floating player's button by engine.
  */
 import { describe, expect, it } from 'vitest';
-import { encodeWav } from '../../web/pipeline/section-audio.js';
-import { blobBase64, readySarv, storeSarvExpression, threeSectionSarv } from '../support/seed-sarv.mjs';
+import { seededSarv, sectionsOf, threeSectionSarv } from '../support/library-seed.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
 
 const sarv = threeSectionSarv('reader-page');
-const { parts } = sarv;
+const { parts } = sarv.record;
 
-/** The library page with the sarv stored, reloaded at the reader's address. */
-async function readerOf(record, options = {}) {
-  const page = await library.openLibrary(options);
-  await page.waitForFunction(() => document.activeElement?.matches('h1, h2'));
-  const wav = await blobBase64(encodeWav(new Float32Array(24000)));
-  await page.evaluate(storeSarvExpression(record, [wav]));
-  await page.evaluate((id) => {
-    location.hash = `#read=${id}`;
-    location.reload();
-  }, record.id);
+/** The library page opened at the reader's address of a sarv stored beforehand. */
+async function readerOf(seeded, options = {}) {
+  await library.seed(seeded);
+  const page = await library.openLibrary({ ...options, hash: `#read=${seeded.record.id}` });
   await page.waitForFunction(() => !document.getElementById('reading-view').hidden && document.querySelector('#reading-text').textContent !== '');
   return page;
 }
@@ -72,7 +65,7 @@ describe('reader in the library page', () => {
   it('keeps the compact player stuck above the window bottom over a long text, in a column of at most 640 px', async () => {
     const many = Array.from({ length: 80 }, (_, i) => `Paragraph ${i} of a long article that fills the window.`);
     const page = await readerOf(
-      readySarv({ id: 'long', title: 'Long', text: many.join('\n\n'), parts: many, seconds: many.map(() => 1) }),
+      seededSarv({ id: 'long', title: 'Long', text: many.join('\n\n'), parts: many, status: 'ready' }, sectionsOf(many.length)),
       { viewport: { width: 1000, height: 600 } },
     );
     const layout = await page.evaluate(() => ({

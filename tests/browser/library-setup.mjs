@@ -8,6 +8,7 @@ import { buildAppPages, startAppPagesSite } from '../support/app-pages.mjs';
 import { launchChromium } from '../support/chromium.mjs';
 import { pauseClockAhead } from '../support/page-clock.mjs';
 import { installFakeHost } from '../support/fake-host.mjs';
+import { seedLibraryInPage } from '../support/library-seed.mjs';
 import { autoplayArg } from '../support/pipeline-page.mjs';
 
 /** Builds the pages and starts the hub, the page server and Chromium. */
@@ -87,6 +88,16 @@ export function useLibraryBrowser() {
       const page = await library.openLibrary(options);
       opened.push(page);
       return page;
+    },
+    /**
+     * Stores sarvs in the origin's library from a page of the origin, before a library page opens.
+     * @param {...ReturnType<import('../support/library-seed.mjs').seededSarv>} sarvs
+     */
+    async seed(...sarvs) {
+      const page = await library.context.newPage();
+      await page.goto(`${library.url}/sarv.svg`);
+      await page.evaluate(seedLibraryInPage, sarvs);
+      await page.close();
     },
   };
 }

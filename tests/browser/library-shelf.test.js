@@ -2,21 +2,11 @@
 // and a library stored beforehand with real section WAVs.
 import { describe, expect, it } from 'vitest';
 import { answerCommand, commandCalls } from '../support/fake-host.mjs';
-import { seededSarv, seedLibraryInPage } from '../support/library-seed.mjs';
+import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 import { storedSarvs } from './pill-setup.mjs';
 
 const library = useLibraryBrowser();
-
-/** Stores the sarvs in the origin's library before the library page opens. */
-async function seed(...sarvs) {
-  const page = await library.context.newPage();
-  await page.goto(`${library.url}/sarv.svg`);
-  await page.evaluate(seedLibraryInPage, sarvs);
-  await page.close();
-}
-
-const seconds = (count, length = 1) => Array.from({ length: count }, (_, index) => ({ index, seconds: length }));
 
 const shelfTitles = (page) => page.locator('#library > article h3').allTextContents();
 const card = (page, title) => page.locator('#library > article', { has: page.locator('h3', { hasText: title }) });
@@ -32,9 +22,9 @@ describe('library page shelf', () => {
     await expect.poll(() => empty.evaluate(() => document.getElementById('library-view').hidden)).toBe(false);
     expect(await empty.evaluate(() => document.getElementById('shelf').hidden)).toBe(true);
 
-    await seed(
-      seededSarv({ id: 'abc', title: 'Older and ready', status: 'ready', parts: ['A.', 'B.'], created: 1 }, seconds(2)),
-      seededSarv({ id: 'b', title: 'Paused part way', parts: Array(8).fill('P.'), created: 2 }, seconds(3, 0.2)),
+    await library.seed(
+      seededSarv({ id: 'abc', title: 'Older and ready', status: 'ready', parts: ['A.', 'B.'], created: 1 }, sectionsOf(2)),
+      seededSarv({ id: 'b', title: 'Paused part way', parts: Array(8).fill('P.'), created: 2 }, sectionsOf(3, 0.2)),
     );
     const page = await library.openLibrary({ hash: '#library' });
     await expect.poll(() => shelfTitles(page)).toEqual(['Paused part way', 'Older and ready']);
@@ -45,7 +35,7 @@ describe('library page shelf', () => {
 
   it('Play opens the player and plays from the stored position; pausing stores the position and the speed is kept, both of which a reload reopens', async () => {
     // Long enough that a slow machine does not reach its end while the test looks at it.
-    await seed(seededSarv({ id: 's1', title: 'Evening read', status: 'ready', parts: ['A.', 'B.', 'C.'], position: 1.2 }, seconds(3, 10)));
+    await library.seed(seededSarv({ id: 's1', title: 'Evening read', status: 'ready', parts: ['A.', 'B.', 'C.'], position: 1.2 }, sectionsOf(3, 10)));
     const page = await library.openLibrary({ hash: '#library' });
     await card(page, 'Evening read').getByRole('button', { name: 'Resume', exact: true }).click();
     await page.waitForFunction(() => !document.getElementById('audio').paused && document.getElementById('audio').currentTime > 1.3);
@@ -69,9 +59,9 @@ describe('library page shelf', () => {
   });
 
   it('Remove asks the host first; removing the open sarv while it plays stops it and hides the player', async () => {
-    await seed(
-      seededSarv({ id: 'keep', title: 'Keep me', status: 'ready', created: 1 }, seconds(1)),
-      seededSarv({ id: 'gone', title: 'Remove me', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, seconds(3, 10)),
+    await library.seed(
+      seededSarv({ id: 'keep', title: 'Keep me', status: 'ready', created: 1 }, sectionsOf(1)),
+      seededSarv({ id: 'gone', title: 'Remove me', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, sectionsOf(3, 10)),
     );
     const page = await library.openLibrary({ hash: '#library' });
     await card(page, 'Remove me').getByRole('button', { name: 'Play', exact: true }).click();
@@ -98,7 +88,7 @@ describe('library page shelf', () => {
   });
 
   it('a stored title holding half a character reaches the question well-formed, and the sarv can be removed', async () => {
-    await seed(seededSarv({ id: 'cut', title: 'Cut in half \uD83D', status: 'ready' }, seconds(1)));
+    await library.seed(seededSarv({ id: 'cut', title: 'Cut in half \uD83D', status: 'ready' }, sectionsOf(1)));
     const page = await library.openLibrary({ hash: '#library', answers: { ask: true } });
     await card(page, 'Cut in half').getByRole('button', { name: 'Remove', exact: true }).click();
     await expect.poll(() => shelfTitles(page)).toEqual([]);
@@ -107,7 +97,7 @@ describe('library page shelf', () => {
   });
 
   it('Save text and Download save the text and the joined audio under safe names', async () => {
-    await seed(seededSarv({ id: 'd1', title: 'Files: “a/b”', text: 'Spoken words.', status: 'ready', parts: ['A.', 'B.'] }, seconds(2, 0.5)));
+    await library.seed(seededSarv({ id: 'd1', title: 'Files: “a/b”', text: 'Spoken words.', status: 'ready', parts: ['A.', 'B.'] }, sectionsOf(2, 0.5)));
     const page = await library.openLibrary({ hash: '#library' });
     const [text] = await Promise.all([page.waitForEvent('download'), card(page, 'Files').getByRole('button', { name: 'Save text' }).click()]);
     expect(text.suggestedFilename()).toBe('Files ab.txt');

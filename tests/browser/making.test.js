@@ -3,7 +3,7 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { commandCalls } from '../support/fake-host.mjs';
-import { seededSarv, seedLibraryInPage } from '../support/library-seed.mjs';
+import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
@@ -144,9 +144,9 @@ describe('Make with the on-device voice', () => {
   });
 
   it('shows the new sarv on the shelf as it is made without reading the library back from storage', async () => {
-    await seed(
-      seededSarv({ id: 'older', title: 'An older sarv', status: 'ready', created: 1 }, [{ index: 0, seconds: 1 }]),
-      seededSarv({ id: 'unfinished', title: 'Half made', parts: ['One.', 'Two.'], created: 2 }, [{ index: 0, seconds: 1 }]),
+    await library.seed(
+      seededSarv({ id: 'older', title: 'An older sarv', status: 'ready', created: 1 }, sectionsOf(1)),
+      seededSarv({ id: 'unfinished', title: 'Half made', parts: ['One.', 'Two.'], created: 2 }, sectionsOf(1)),
     );
     const page = await openMakingPage({ hash: '#new' });
     await page.waitForFunction(() => document.querySelectorAll('#library > article').length === 2);
@@ -333,7 +333,7 @@ describe('Make with a remote voice', () => {
   });
 
   it('Continue pressed while the cost question is open does nothing, and the sarv asked about is made', async () => {
-    await seed(seededSarv({ id: 'waiting', title: 'Waiting', provider: 'deepinfra', parts: ['Not now.'], text: 'Not now.', created: 1 }));
+    await library.seed(seededSarv({ id: 'waiting', title: 'Waiting', provider: 'deepinfra', parts: ['Not now.'], text: 'Not now.', created: 1 }));
     const page = await openMakingPage({ hash: '#new' });
     await chooseProvider(page, 'deepinfra', { key: 'di-key' });
     await fillDraft(page, { title: 'Asked about', text: twoSections });
@@ -411,14 +411,6 @@ describe('Make with a remote voice', () => {
   });
 });
 
-/** Stores sarvs in the origin's library before the library page opens. */
-async function seed(...sarvs) {
-  const page = await library.context.newPage();
-  await page.goto(`${library.url}/sarv.svg`);
-  await page.evaluate(seedLibraryInPage, sarvs);
-  await page.close();
-}
-
 const storedSectionCount = (page) =>
   page.evaluate(
     () =>
@@ -436,7 +428,7 @@ const storedSectionCount = (page) =>
 describe('Remove of a sarv that is being made', () => {
   it('stops the run that began while the question was open, and nothing of the sarv comes back', async () => {
     const parts = Array.from({ length: 6 }, (_, index) => `Section number ${index + 1} of the removed sarv.`);
-    await seed(seededSarv({ id: 'going', title: 'Going away', parts, text: parts.join(' ') }));
+    await library.seed(seededSarv({ id: 'going', title: 'Going away', parts, text: parts.join(' ') }));
     const page = await openMakingPage({ hash: '#library' });
     // While the question is open the user continues the same sarv; the answer comes once its run
     // has stored a section and is making the next.

@@ -479,6 +479,59 @@ describe('player view', () => {
     });
   });
 
+  it.each([
+    ['whose sections are gone', { status: 'ready', completed: 2, duration: 1 }, [], 'missing'],
+    ['"ready" without a section', { status: 'ready', completed: 0 }, [], 'missing'],
+    ['paused, whose recorded sections are gone', { status: 'paused', completed: 1, duration: 0.5 }, [], 'missing'],
+    ['whose audio is text', { status: 'ready' }, ['<html><body>Service unavailable, please retry later.</body></html>'], 'damaged'],
+    ['whose audio is a few bytes', { status: 'ready' }, ['RIFF'], 'damaged'],
+  ])('a sarv %s opens without audio and says why in the player and the reader, until a playable one opens', async (_, fields, bodies, reason) => {
+    const page = await shelfPage();
+    const shown = await page.evaluate(
+      async ({ fields, bodies }) => {
+        const { storeSarv, reload, actions, state, page: objects, library, until } = window.shelf;
+        let broken = await storeSarv({ title: 'Broken', parts: ['A.', 'B.'], created: 2, ...fields });
+        for (const [index, body] of bodies.entries()) broken = await library.saveSection(broken, index, new Blob([body]));
+        // The summary the store works out from what is stored would mend the record; keep its claim.
+        await library.putSarv({ ...broken, ...fields });
+        const good = await storeSarv({ title: 'Good', status: 'ready', created: 1 }, [0], 0.5);
+        await reload();
+        const lines = () => ['playback-status', 'reading-buffer-status'].map((id) => {
+          const line = document.getElementById(id);
+          return { text: line.textContent, error: line.classList.contains('error') };
+        });
+        await actions.playSarv(state.librarySarvs.find((record) => record.title === 'Broken'));
+        const broke = {
+          lines: lines(),
+          panelHidden: document.getElementById('player-panel').hidden,
+          title: document.getElementById('playing-title').textContent,
+          source: objects.audio.getAttribute('src'),
+          download: document.getElementById('download').hidden,
+          composer: document.getElementById('message').textContent,
+          calls: window.calls.filter((call) => !['reloadLibrary', 'reader.set'].includes(call.name)).map((call) => [call.name, ...call.args]),
+        };
+        await actions.playSarv(good);
+        await until(() => !objects.audio.paused, 'the playable sarv playing');
+        return { broke, after: lines() };
+      },
+      { fields, bodies },
+    );
+    const sentence = {
+      missing: "This sarv's audio is missing from browser storage. Remove it and make it again.",
+      damaged: "This sarv's audio is damaged and can't be played. Remove it and make it again.",
+    }[reason];
+    expect(shown.broke).toEqual({
+      lines: [{ text: sentence, error: true }, { text: sentence, error: true }],
+      panelHidden: false,
+      title: 'Broken',
+      source: null,
+      download: true,
+      composer: '',
+      calls: [['setMediaMetadata', null], ['navigateTo', 'player']],
+    });
+    expect(shown.after).toEqual([{ text: '', error: false }, { text: '', error: false }]);
+  });
+
   it('the transport plays, pauses, skips and seeks within the audio; pausing stores the position and the speed is kept', async () => {
     const page = await shelfPage();
     await page.evaluate(async () => {

@@ -15,15 +15,14 @@ import { launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, waitForPages } from '../support/cdp.mjs';
 import { controlContrasts, controlSelector, unreadable } from '../support/contrast.mjs';
 import { holdDisplay, waitFor } from '../support/desktop.mjs';
-import { chooseFiles, libraryUrl } from '../support/library-app.mjs';
-import { seededSarv, seedLibraryInPage } from '../support/library-seed.mjs';
+import { chooseFiles, libraryUrl, seedFromPill } from '../support/library-app.mjs';
+import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { listenOnLoopback } from '../support/loopback.mjs';
 
-const sections = (count, seconds) => Array.from({ length: count }, (_, index) => ({ index, seconds }));
 const sarvs = [
-  seededSarv({ id: 'ready', title: 'Ready to play', status: 'ready', parts: ['A.', 'B.'], created: 4 }, sections(2, 30)),
-  seededSarv({ id: 'resume', title: 'Half listened', status: 'ready', parts: ['A.', 'B.'], position: 3, created: 3 }, sections(2, 4)),
-  seededSarv({ id: 'part', title: 'Partly recorded', parts: ['A.', 'B.', 'C.'], created: 2 }, sections(1, 1)),
+  seededSarv({ id: 'ready', title: 'Ready to play', status: 'ready', parts: ['A.', 'B.'], created: 4 }, sectionsOf(2, 30)),
+  seededSarv({ id: 'resume', title: 'Half listened', status: 'ready', parts: ['A.', 'B.'], position: 3, created: 3 }, sectionsOf(2, 4)),
+  seededSarv({ id: 'part', title: 'Partly recorded', parts: ['A.', 'B.', 'C.'], created: 2 }, sectionsOf(1, 1)),
   seededSarv({ id: 'failed', title: 'Failed early', parts: ['A.'], error: 'The voice stopped.', created: 1 }),
 ];
 
@@ -92,9 +91,7 @@ describe('the labels of the library window in the application', () => {
     await library.send('Network.emulateNetworkConditions', {
       offline: false, latency: 0, downloadThroughput: 1e9, uploadThroughput: 1e9, connectionType: 'ethernet',
     });
-    const pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
-    await pill.evaluate(`(${seedLibraryInPage})(${JSON.stringify(sarvs)}).then(() => new BroadcastChannel('library').postMessage('changed'))`);
-    pill.close();
+    await seedFromPill(pages, sarvs);
     await waitInLibrary(`document.querySelectorAll('#library > article').length === ${sarvs.length}`, 'the cards');
   });
 

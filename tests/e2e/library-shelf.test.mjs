@@ -11,14 +11,14 @@ import { after, before, describe, test } from 'node:test';
 import { launchApp } from '../support/app.mjs';
 import { PageSession, waitForPages } from '../support/cdp.mjs';
 import { holdDisplay, sleep, startWindowManager, waitFor, xdotool } from '../support/desktop.mjs';
-import { seededSarv, seedLibraryInPage } from '../support/library-seed.mjs';
+import { seedFromPill } from '../support/library-app.mjs';
+import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 
 const PILL = 'quillo://localhost/index.html';
 const LIBRARY = 'quillo://localhost/app.html';
 
-const sections = (count, seconds) => Array.from({ length: count }, (_, index) => ({ index, seconds }));
-const ready = seededSarv({ id: 'ready-1', title: 'Morning: “the” long read', text: 'Read aloud, word by word.', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, sections(3, 10));
-const paused = seededSarv({ id: 'paused-1', title: 'Half made', parts: Array(8).fill('P.'), created: 1 }, sections(3, 0.5));
+const ready = seededSarv({ id: 'ready-1', title: 'Morning: “the” long read', text: 'Read aloud, word by word.', status: 'ready', parts: ['A.', 'B.', 'C.'], created: 2 }, sectionsOf(3, 10));
+const paused = seededSarv({ id: 'paused-1', title: 'Half made', parts: Array(8).fill('P.'), created: 1 }, sectionsOf(3, 0.5));
 
 describe('the library shelf and player in the application', () => {
   let app;
@@ -61,11 +61,7 @@ describe('the library shelf and player in the application', () => {
     app = launchApp({ env: { HOME: home, XDG_CONFIG_HOME: config } });
     const pages = await waitForPages(app.port, [PILL, LIBRARY]);
     library = await PageSession.open(pages.find((page) => page.url === LIBRARY).webSocketDebuggerUrl);
-    // Another page of the origin stores the sarvs and announces the change, as the pill page does.
-    const pill = await PageSession.open(pages.find((page) => page.url === PILL).webSocketDebuggerUrl);
-    await pill.evaluate(`(${seedLibraryInPage})(${JSON.stringify([paused, ready])})
-      .then(() => new BroadcastChannel('library').postMessage('changed'))`);
-    pill.close();
+    await seedFromPill(pages, [paused, ready]);
   });
 
   after(async () => {

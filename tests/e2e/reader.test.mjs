@@ -4,21 +4,15 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { encodeWav } from '../../web/pipeline/section-audio.js';
 import { launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
 import { holdDisplay, waitFor } from '../support/desktop.mjs';
-import { blobBase64, storeSarvExpression, threeSectionSarv } from '../support/seed-sarv.mjs';
+import { seedLibraryExpression, threeSectionSarv } from '../support/library-seed.mjs';
 
 const libraryUrl = 'quillo://localhost/app.html';
-const sarv = threeSectionSarv('reader-e2e');
+const seeded = threeSectionSarv('reader-e2e');
+const sarv = seeded.record;
 const { parts } = sarv;
-
-/** A quiet tone per section, so that the element really plays audio. */
-function sectionWav(seconds, index) {
-  const step = (2 * Math.PI * (220 + 110 * index)) / 24000;
-  return encodeWav(Float32Array.from({ length: 24000 * seconds }, (_, i) => 0.1 * Math.sin(i * step)));
-}
 
 let app;
 let library;
@@ -29,8 +23,8 @@ before(async () => {
   app = launchApp();
   const pages = await waitForPages(app.port, pageUrls);
   library = await PageSession.open(pages.find((page) => page.url === libraryUrl).webSocketDebuggerUrl);
-  const wavs = await Promise.all(parts.map((_, index) => blobBase64(sectionWav(1, index))));
-  await library.evaluate(storeSarvExpression(sarv, wavs));
+  // A quiet tone per section, so that the element really plays audio.
+  await library.evaluate(seedLibraryExpression([seeded]));
   // Start-up routes from the address: the reader opens the stored sarv.
   await library.evaluate(`location.hash = '#read=${sarv.id}'; location.reload(); true`);
   await new Promise((resolve) => setTimeout(resolve, 200));

@@ -4,8 +4,10 @@
  * receives it on the web channel.
  */
 import { PageSession, waitForPages } from './cdp.mjs';
+import { seedLibraryExpression } from './library-seed.mjs';
 
 export const libraryUrl = 'quillo://localhost/app.html';
+const pillUrl = 'quillo://localhost/index.html';
 
 /**
  * Waits for the library page of a launched application and opens its session.
@@ -15,6 +17,21 @@ export const libraryUrl = 'quillo://localhost/app.html';
 export async function openLibraryPage(app, timeoutMs = 60_000) {
   const pages = await waitForPages(app.port, [libraryUrl], timeoutMs);
   return PageSession.open(pages.find((page) => page.url === libraryUrl).webSocketDebuggerUrl);
+}
+
+/**
+ * Stores sarvs from the pill page, another page of the origin, and announces the change as the
+ * pill page does: the library page reloads its shelf.
+ * @param {Array<{url: string, webSocketDebuggerUrl: string}>} pages the application's pages
+ * @param {Array<ReturnType<import('./library-seed.mjs').seededSarv>>} sarvs
+ */
+export async function seedFromPill(pages, sarvs) {
+  const pill = await PageSession.open(pages.find((page) => page.url === pillUrl).webSocketDebuggerUrl);
+  try {
+    await pill.evaluate(`${seedLibraryExpression(sarvs)}.then(() => new BroadcastChannel('library').postMessage('changed'))`);
+  } finally {
+    pill.close();
+  }
 }
 
 /**

@@ -1,17 +1,28 @@
 /**
  * Puts sarvs with real section WAVs straight into a page's library database ("lumaro-reader":
- * records in "articles" by id, sections in "chunks" by [article, index]), for tests that open
- * the library page on a library made beforehand. The summary fields are worked out here the way
+ * records in "articles" by id, sections in "chunks" by [article, index]), for page tests,
+ * end-to-end tests and benchmarks that open the library page on a library made beforehand (the
+ * built pages cannot import the library module). The summary fields are worked out here the way
  * the library store works them out, so the records read as if recorded.
  */
 
 const sampleRate = 24000;
 
 /**
- * A record with its sections: `sections` are the stored indices with their lengths in seconds.
+ * `count` sections of `seconds` each, from index 0.
+ * @param {number} count
+ * @param {number} [seconds]
+ */
+export function sectionsOf(count, seconds = 1) {
+  return Array.from({ length: count }, (_, index) => ({ index, seconds }));
+}
+
+/**
+ * A record with its sections: `sections` are the stored indices with their lengths in seconds;
+ * a section with a `body` stores that text in place of its WAV (audio that is not a WAV).
  * `completed`, `savedCount` and `duration` follow from them unless `fields` sets them.
  * @param {object} fields any record fields; `id`, `title`, `status`, `parts` at least
- * @param {Array<{index: number, seconds: number}>} [sections]
+ * @param {Array<{index: number, seconds?: number, body?: string}>} [sections]
  */
 export function seededSarv(fields, sections = []) {
   const sorted = [...sections].sort((a, b) => a.index - b.index);
@@ -20,7 +31,7 @@ export function seededSarv(fields, sections = []) {
   for (const section of sorted) {
     if (section.index !== completed) break;
     completed++;
-    duration += Math.round(section.seconds * sampleRate) / sampleRate;
+    duration += Math.round((section.seconds ?? 0) * sampleRate) / sampleRate;
   }
   const record = {
     title: 'Untitled sarv',
@@ -41,6 +52,19 @@ export function seededSarv(fields, sections = []) {
     ...fields,
   };
   return { record, sections };
+}
+
+/**
+ * A ready sarv of three one-second sections whose text has the sections apart by white space,
+ * with a web address as its source.
+ * @param {string} id
+ */
+export function threeSectionSarv(id) {
+  const parts = ['The first section is read.', 'Then the second one follows,', 'and the third ends it.'];
+  return seededSarv(
+    { id, title: 'Three sections', text: `${parts[0]}\n\n${parts[1]} ${parts[2]}\n`, parts, source: 'https://example.org/article?id=7', status: 'ready' },
+    sectionsOf(parts.length),
+  );
 }
 
 /**
@@ -81,8 +105,9 @@ export function seedLibraryInPage(sarvs) {
       const transaction = database.transaction(['articles', 'chunks'], 'readwrite');
       for (const { record, sections } of sarvs) {
         transaction.objectStore('articles').put(record);
-        for (const { index, seconds } of sections) {
-          transaction.objectStore('chunks').put({ article: record.id, index, blob: wav(seconds, index) });
+        for (const { index, seconds, body } of sections) {
+          const blob = body === undefined ? wav(seconds, index) : new Blob([body], { type: 'audio/wav' });
+          transaction.objectStore('chunks').put({ article: record.id, index, blob });
         }
       }
       transaction.oncomplete = () => {
@@ -92,4 +117,13 @@ export function seedLibraryInPage(sarvs) {
       transaction.onerror = () => reject(transaction.error);
     };
   });
+}
+
+/**
+ * `seedLibraryInPage` as an expression for a DevTools session, which resolves once the sarvs are
+ * stored.
+ * @param {Array<ReturnType<typeof seededSarv>>} sarvs
+ */
+export function seedLibraryExpression(sarvs) {
+  return `(${seedLibraryInPage})(${JSON.stringify(sarvs)})`;
 }

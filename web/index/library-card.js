@@ -60,7 +60,10 @@ export function createCard(doc, record, page, on) {
   const header = doc.createElement('div');
   header.className = 'article-header';
   const heading = doc.createElement('h3');
+  // Imported titles run to hundreds of characters: two lines show, the whole title on hover.
+  heading.className = 'line-clamp-2';
   heading.textContent = title;
+  heading.title = title;
   header.append(createCassette(doc, record, () => on.play(record)), heading);
   body.append(header);
 

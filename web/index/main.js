@@ -18,7 +18,16 @@ import { actions, bindActions, page } from './page-state.js';
 import { setupOfflineSupport, setupUpdateBanner } from './page-duties.js';
 import { setupPdfImport } from './pdf-import.js';
 import { bindPlayerControls } from './player-transport.js';
-import { bindSpeedSelect, closeSarv, openSarv, playSarv, prepareDownload, refreshOpenSarv, renderPlaybackStatus } from './player-view.js';
+import {
+  bindSpeedSelect,
+  closeSarv,
+  openSarv,
+  playSarv,
+  prepareDownload,
+  refreshOpenSarv,
+  renderPlaybackStatus,
+  showPlayFailure,
+} from './player-view.js';
 import { bindPositionSaving, savePosition } from './position-saving.js';
 import { ReaderView } from './reader-view.js';
 import {
@@ -80,7 +89,7 @@ page.engine = SpeechEngine();
 page.audio = document.getElementById('audio');
 page.player = new SarvPlayer(page.audio, {
   onChange: () => actions.renderPlaybackStatus(),
-  onError: (error) => setStatusMessage(error?.message ?? String(error), true),
+  onError: showPlayFailure,
 });
 bindPlayerControls(page.audio, document.getElementById('player-panel'));
 page.setMediaMetadata = bindMediaSession(page.audio);

@@ -17,6 +17,8 @@ export const state = {
   openRecord: null,
   /** The open sarv's contiguous section WAVs. */
   openBlobs: [],
+  /** Why the open sarv's audio cannot be played, shown in place of its status; or null. */
+  playbackProblem: null,
   /** Raised by each open and by removing the open sarv; a stale load stops. */
   openToken: 0,
   /** Object URL behind the Download link, or null. */

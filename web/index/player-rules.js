@@ -37,3 +37,33 @@ export function playbackStatusText(record, { waiting, generatingId }) {
   if (record.status === 'ready') return '';
   return record.id === generatingId ? 'Still recording…' : 'Recording paused.';
 }
+
+/** What the player view says about a sarv whose audio cannot be played. */
+export const unplayableTexts = {
+  missing: "This sarv's audio is missing from browser storage. Remove it and make it again.",
+  damaged: "This sarv's audio is damaged and can't be played. Remove it and make it again.",
+  refused: "Playback didn't start. Press Play to try again.",
+};
+
+/**
+ * Whether a sarv's record says that some of its audio is stored: a sarv that claims none is
+ * recorded rather than opened.
+ * @param {{status: string, completed?: number}} record
+ * @returns {boolean}
+ */
+export function claimsAudio(record) {
+  return record.completed > 0 || record.status === 'ready';
+}
+
+/**
+ * The player view's sentence for a play the audio element refused; none for a play that a pause
+ * or a new load cut short, which is no failure.
+ * @param {unknown} error what `play()` rejected with
+ * @returns {string|null}
+ */
+export function playFailureText(error) {
+  const name = /** @type {{name?: string}} */ (error)?.name;
+  if (name === 'AbortError') return null;
+  if (name === 'NotSupportedError') return unplayableTexts.damaged;
+  return unplayableTexts.refused;
+}

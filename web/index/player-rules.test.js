@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { safeFileName } from './downloads.js';
-import { formatTime, playbackStatusText, startPosition } from './player-rules.js';
+import { formatTime, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
 
 describe('formatTime', () => {
   it.each([
@@ -43,6 +43,18 @@ describe('playbackStatusText', () => {
     [{ id: 'a', status: 'ready' }, { waiting: false, generatingId: null }, ''],
   ])('%j while %j → %j', (record, playback, text) => {
     expect(playbackStatusText(record, playback)).toBe(text);
+  });
+});
+
+describe('playFailureText', () => {
+  it.each([
+    [new DOMException('The play() request was interrupted by a call to pause().', 'AbortError'), null],
+    [new DOMException('Failed to load because no supported source was found.', 'NotSupportedError'), unplayableTexts.damaged],
+    [new DOMException("play() failed because the user didn't interact with the document first.", 'NotAllowedError'), unplayableTexts.refused],
+    [new Error('anything else'), unplayableTexts.refused],
+    [undefined, unplayableTexts.refused],
+  ])('%s', (error, text) => {
+    expect(playFailureText(error)).toBe(text);
   });
 });
 

@@ -10,13 +10,13 @@
 import { getSections } from '../pipeline/library.js';
 import { startPlayback, togglePlayback } from '../pipeline/playback-controls.js';
 import { whenPlaying } from '../pipeline/sarv-player.js';
-import { joinWavs, readyForJoining, wavDuration } from '../pipeline/section-audio.js';
+import { isSectionWav, joinWavs, readyForJoining, wavDuration } from '../pipeline/section-audio.js';
 import { contiguousBlobs } from '../pipeline/section-summary.js';
 import { createCassette } from './cassette.js';
 import { safeFileName } from './downloads.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
-import { playbackStatusText, startPosition } from './player-rules.js';
+import { claimsAudio, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
 import { savePosition } from './position-saving.js';
 
 const byId = (id) => document.getElementById(id);
@@ -62,9 +62,23 @@ const keepOpenSections = (blobs) => blobs.map((blob, index) => (state.openBlobs[
 const isFinished = (record) => record.id !== state.generatingId;
 
 /**
+ * Why the sections found cannot be played, or null. Only the first section's header is read:
+ * every section of a sarv comes from the same voice, and an open must stay quick however long
+ * the sarv.
+ * @param {Blob[]} blobs the contiguous sections
+ * @returns {Promise<string|null>}
+ */
+async function audioProblem(blobs) {
+  if (blobs.length === 0) return unplayableTexts.missing;
+  const headed = blobs.every((blob) => blob instanceof Blob && blob.size >= 44);
+  return headed && (await isSectionWav(blobs[0])) ? null : unplayableTexts.damaged;
+}
+
+/**
  * Opens a sarv in the player with every section recorded so far (a long sarv with its first
- * sections, then the rest once it plays). A sarv without a first section cannot be opened:
- * nothing changes then.
+ * sections, then the rest once it plays). A sarv that claims no recorded
+ * section cannot be opened: nothing changes then. One whose stored audio is missing or cannot be
+ * played is shown without audio, with a sentence that says why in the player's status line.
  * @param {import('../pipeline/library-store.js').SarvRecord} record
  * @param {{autoplay?: boolean, navigate?: boolean}} [options]
  * @returns {Promise<void>} rejects when the sections cannot be read
@@ -78,17 +92,31 @@ export async function openSarv(record, { autoplay = true, navigate = true } = {}
   const startsEarly = firstChunks.length === firstSectionCount && reachesBeyond(contiguousBlobs(firstChunks), position);
   const chunks = startsEarly || firstChunks.length < firstSectionCount ? firstChunks : await getSections(record.id);
   const blobs = contiguousBlobs(chunks);
-  if (token !== state.openToken || blobs.length === 0) return;
+  if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(record))) return;
+  const problem = await audioProblem(blobs);
+  if (token !== state.openToken) return;
 
   page.player.clear();
   state.openRecord = record;
-  state.openBlobs = blobs;
+  state.openBlobs = problem ? [] : blobs;
+  state.playbackProblem = problem;
   forgetDownload();
   byId('player-panel').hidden = false;
-  byId('playing-title').textContent = record.title ?? '';
+  const title = byId('playing-title');
+  title.textContent = record.title ?? '';
+  title.title = title.textContent;
   byId('deck-sarv').replaceChildren(createCassette(document, record, () => playSarv(record)));
   page.readerView?.set(record, chunks);
 
+  if (problem) {
+    page.audio.removeAttribute('src');
+    page.audio.load();
+    page.setMediaMetadata(null);
+    renderPlaybackStatus();
+    if (navigate) actions.navigateTo('player');
+    actions.renderLibrary();
+    return;
+  }
   await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay });
   if (token !== state.openToken) return;
   page.setMediaMetadata(record);
@@ -108,7 +136,10 @@ export async function openSarv(record, { autoplay = true, navigate = true } = {}
 async function readTheRest(record, token) {
   const chunks = await getSections(record.id);
   if (token !== state.openToken) return;
-  state.openBlobs = keepOpenSections(contiguousBlobs(chunks));
+  const found = contiguousBlobs(chunks);
+  // Stored audio that cannot be a section ends what can be played, as it would at the open.
+  const damaged = found.findIndex((blob) => !(blob instanceof Blob && blob.size >= 44));
+  state.openBlobs = keepOpenSections(damaged < 0 ? found : found.slice(0, damaged));
   page.readerView?.update(chunks);
   await page.player.update(state.openBlobs, isFinished(record));
 }
@@ -122,7 +153,7 @@ async function readTheRest(record, token) {
  */
 export async function playSarv(record) {
   try {
-    if (!(record.completed > 0)) {
+    if (!claimsAudio(record)) {
       if (!state.isGenerating) await actions.continueSarv(record);
       return;
     }
@@ -196,13 +227,38 @@ export function renderPlaybackStatus() {
   const open = state.openRecord;
   if (!open) return;
   const listed = state.librarySarvs.find((record) => record.id === open.id) ?? open;
-  const text = playbackStatusText(listed, { waiting: Boolean(page.player?.waiting), generatingId: state.generatingId });
-  byId('playback-status').textContent = text;
-  const readerStatus = byId('reading-buffer-status');
-  if (readerStatus) readerStatus.textContent = text;
+  const problem = state.playbackProblem;
+  const text = problem ?? playbackStatusText(listed, { waiting: Boolean(page.player?.waiting), generatingId: state.generatingId });
+  for (const line of [byId('playback-status'), byId('reading-buffer-status')]) {
+    if (!line) continue;
+    line.textContent = text;
+    line.classList.toggle('error', Boolean(problem));
+  }
   // Shown only with an address of this sarv's complete audio (set by prepareDownload).
   byId('download').hidden = listed.status !== 'ready' || !state.downloadUrl;
   actions.renderNowPlaying();
+}
+
+/**
+ * What the page's `SarvPlayer` calls when the audio element refuses a play that the player
+ * started: the reason shows in the player's status line until the audio plays.
+ * @param {unknown} error
+ */
+export function showPlayFailure(error) {
+  const text = playFailureText(error);
+  if (!text || !state.openRecord) return;
+  state.playbackProblem = text;
+  renderPlaybackStatus();
+  const token = state.openToken;
+  page.audio.addEventListener(
+    'playing',
+    () => {
+      if (token !== state.openToken || state.playbackProblem !== text) return;
+      state.playbackProblem = null;
+      renderPlaybackStatus();
+    },
+    { once: true },
+  );
 }
 
 /**
@@ -216,6 +272,7 @@ export function closeSarv() {
   page.audio.load();
   state.openRecord = null;
   state.openBlobs = [];
+  state.playbackProblem = null;
   byId('player-panel').hidden = true;
   page.setMediaMetadata(null);
   page.readerView?.clear();

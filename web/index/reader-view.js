@@ -81,7 +81,9 @@ export class ReaderView {
     this.#record = record;
     this.#compactPlayer?.dispose();
     this.#compactPlayer = null;
-    this.#byId('reading-title').textContent = record.title;
+    const title = this.#byId('reading-title');
+    title.textContent = record.title;
+    title.title = record.title;
 
     this.#highlighter?.dispose();
     this.#highlighter = new ReadingHighlighter(this.#byId('reading-text'), this.#audio, record);

@@ -3,6 +3,8 @@
  * decisions can be checked without a page.
  */
 
+import { claimsAudio } from './player-rules.js';
+
 /** The hash prefixes of the two views that show one sarv; both are exactly 6 characters long. */
 const sarvPrefixes = { player: '#sarv=', reader: '#read=' };
 
@@ -34,15 +36,16 @@ export function readSarvHash(hash) {
 }
 
 /**
- * The sarv a hash opens: one of the library with that id and at least one recorded section.
+ * The sarv a hash opens: one of the library with that id whose record says some audio is
+ * recorded (the player says so when it turns out not to be).
  * @param {string} hash
- * @param {Array<{id: string, completed: number}>} sarvs
+ * @param {Array<{id: string, status: string, completed: number}>} sarvs
  * @returns {{view: 'player'|'reader', record: object} | null}
  */
 export function sarvRouteFor(hash, sarvs) {
   const named = readSarvHash(hash);
   if (!named || named.id === null) return null;
-  const record = sarvs.find((sarv) => sarv.id === named.id && sarv.completed > 0);
+  const record = sarvs.find((sarv) => sarv.id === named.id && claimsAudio(sarv));
   return record ? { view: named.view, record } : null;
 }
 

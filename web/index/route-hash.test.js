@@ -14,16 +14,18 @@ describe('hashForView', () => {
 });
 
 describe('sarvRouteFor', () => {
-  const recorded = { id: 'a b', completed: 2 };
-  const unrecorded = { id: 'fresh', completed: 0 };
-  const empty = { id: '', completed: 1 };
-  const sarvs = [recorded, unrecorded, empty];
+  const recorded = { id: 'a b', status: 'paused', completed: 2 };
+  const unrecorded = { id: 'fresh', status: 'paused', completed: 0 };
+  const empty = { id: '', status: 'paused', completed: 1 };
+  const readyWithout = { id: 'ready', status: 'ready', completed: 0 };
+  const sarvs = [recorded, unrecorded, empty, readyWithout];
 
   it.each([
     ['#sarv=a%20b', { view: 'player', record: recorded }],
     ['#read=a%20b', { view: 'reader', record: recorded }],
     ['#sarv=a b', { view: 'player', record: recorded }],
     ['#sarv=fresh', null],
+    ['#read=ready', { view: 'reader', record: readyWithout }],
     ['#read=missing', null],
     // A malformed escape names no sarv, not even one whose id is empty.
     ['#read=%E0%A4%A', null],

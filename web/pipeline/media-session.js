@@ -3,11 +3,10 @@
  * sarv that a page plays. Every platform call that may refuse is guarded:
  * playback never fails because of the Media Session.
  */
+import { loadIconArtwork } from './media-artwork.js';
 import { pausePlayback, startPlayback } from './playback-controls.js';
 
 const defaultSeekOffset = 15;
-
-const artwork = [{ src: '/icon-512.png', sizes: '512x512', type: 'image/png' }];
 
 /** Element events after which the session's state may be out of step. */
 const stateEvents = ['play', 'pause', 'ended', 'timeupdate', 'bufferchange', 'loadedmetadata', 'ratechange', 'seeked', 'emptied'];
@@ -36,11 +35,17 @@ function syncSessionState(session, audio) {
  * @param {object} [platform] for substitution; the page's own by default
  * @param {Navigator} [platform.navigator]
  * @param {typeof MediaMetadata} [platform.MediaMetadata]
+ * @param {() => Promise<Array<{src: string, sizes: string, type: string}>>} [platform.loadArtwork]
+ *   the artwork, loaded once, at the first name given; a sarv named before it has loaded gets it
+ *   once it has, and a failed load leaves every name without artwork
  * @returns {(sarv?: {title: string, voiceName: string} | null) => void} `setMediaMetadata`:
  *   names the sarv that plays, or with nothing removes the name; a no-op
  *   where the page has no Media Session
  */
-export function bindMediaSession(audio, { navigator = globalThis.navigator, MediaMetadata = globalThis.MediaMetadata } = {}) {
+export function bindMediaSession(
+  audio,
+  { navigator = globalThis.navigator, MediaMetadata = globalThis.MediaMetadata, loadArtwork = loadIconArtwork } = {},
+) {
   const session = navigator?.mediaSession;
   if (!session) return () => {};
 
@@ -65,11 +70,23 @@ export function bindMediaSession(audio, { navigator = globalThis.navigator, Medi
   }
   for (const event of stateEvents) audio.addEventListener(event, updateState);
 
+  let artwork = null;
+  let artworkLoad = null;
+  const addArtworkOnceLoaded = (metadata) => {
+    artworkLoad ??= loadArtwork().catch(() => []);
+    artworkLoad.then((loaded) => {
+      artwork = loaded;
+      if (loaded.length > 0 && session.metadata === metadata) metadata.artwork = loaded;
+    });
+  };
+
   return function setMediaMetadata(sarv) {
     if (MediaMetadata) {
-      session.metadata = sarv
-        ? new MediaMetadata({ title: sarv.title, artist: 'Quillo', album: sarv.voiceName, artwork })
+      const metadata = sarv
+        ? new MediaMetadata({ title: sarv.title, artist: 'Quillo', album: sarv.voiceName, artwork: artwork ?? [] })
         : null;
+      session.metadata = metadata;
+      if (metadata && artwork === null) addArtworkOnceLoaded(metadata);
     }
     updateState();
   };

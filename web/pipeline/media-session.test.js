@@ -44,11 +44,16 @@ class StubMetadata {
   }
 }
 
-function bind(options = {}, audio = new StubAudio()) {
+const iconArtwork = [{ src: 'blob:quillo://localhost/icon', sizes: '512x512', type: 'image/png' }];
+
+function bind(options = {}, audio = new StubAudio(), loadArtwork = async () => iconArtwork) {
   const session = stubSession(options);
-  const setMediaMetadata = bindMediaSession(audio, { navigator: { mediaSession: session }, MediaMetadata: StubMetadata });
+  const setMediaMetadata = bindMediaSession(audio, { navigator: { mediaSession: session }, MediaMetadata: StubMetadata, loadArtwork });
   return { audio, session, setMediaMetadata };
 }
+
+/** Lets the promise callbacks queued so far run. */
+const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe('bindMediaSession', () => {
   it.each([
@@ -164,24 +169,46 @@ describe('session state', () => {
 });
 
 describe('setMediaMetadata', () => {
-  it('names the sarv, and removes the name without touching playback', () => {
+  it('names the sarv with the artwork, and removes the name without touching playback', async () => {
     const { audio, session, setMediaMetadata } = bind();
     audio.paused = false;
     setMediaMetadata({ title: 'On Walking', voiceName: 'Heart' });
-    expect(session.metadata).toEqual(
-      new StubMetadata({
-        title: 'On Walking',
-        artist: 'Quillo',
-        album: 'Heart',
-        artwork: [{ src: '/icon-512.png', sizes: '512x512', type: 'image/png' }],
-      }),
-    );
+    await settle();
+    expect(session.metadata).toEqual(new StubMetadata({ title: 'On Walking', artist: 'Quillo', album: 'Heart', artwork: iconArtwork }));
     expect(session.playbackState).toBe('playing');
     setMediaMetadata();
     expect(session.metadata).toBeNull();
     expect(session.playbackState).toBe('playing');
     expect(audio.pause).not.toHaveBeenCalled();
     expect(session.positions).toHaveLength(2);
+  });
+
+  it('loads the artwork once, at the first name, and gives it to the name shown when it arrives', async () => {
+    let deliver;
+    const loadArtwork = vi.fn(() => new Promise((resolve) => (deliver = resolve)));
+    const { session, setMediaMetadata } = bind({}, new StubAudio(), loadArtwork);
+    setMediaMetadata({ title: 'First', voiceName: 'Heart' });
+    const first = session.metadata;
+    setMediaMetadata({ title: 'Second', voiceName: 'Heart' });
+    expect(loadArtwork).toHaveBeenCalledTimes(1);
+    deliver(iconArtwork);
+    await settle();
+    expect(session.metadata).toMatchObject({ title: 'Second', artwork: iconArtwork });
+    expect(first.artwork).toEqual([]);
+    setMediaMetadata({ title: 'Third', voiceName: 'Heart' });
+    expect(session.metadata).toMatchObject({ title: 'Third', artwork: iconArtwork });
+    expect(loadArtwork).toHaveBeenCalledTimes(1);
+  });
+
+  it('names sarvs without artwork when the artwork cannot be loaded, and tries only once', async () => {
+    const loadArtwork = vi.fn(() => Promise.reject(new DOMException('The image is tainted.', 'SecurityError')));
+    const { session, setMediaMetadata } = bind({}, new StubAudio(), loadArtwork);
+    setMediaMetadata({ title: 'First', voiceName: 'Heart' });
+    await settle();
+    setMediaMetadata({ title: 'Second', voiceName: 'Heart' });
+    await settle();
+    expect(session.metadata).toEqual(new StubMetadata({ title: 'Second', artist: 'Quillo', album: 'Heart', artwork: [] }));
+    expect(loadArtwork).toHaveBeenCalledTimes(1);
   });
 
   it('leaves the metadata alone where the page has no metadata constructor', () => {

@@ -7,7 +7,7 @@
 import { wordTimingsFromAlignment } from './alignment-words.js';
 import { base64Bytes } from './base64-bytes.js';
 import { boundedCall, incompleteMessage, readBoundedBody } from './provider-answer.js';
-import { decodeElevenLabsAnswer } from './section-decoding.js';
+import { decodeAnswerOffThread } from './section-decoding.js';
 import { firstChannelSamples, readWavLayout } from './wav-samples.js';
 
 export { wordTimingsFromAlignment };
@@ -182,13 +182,14 @@ export async function fetchProviderSection(config, text, signal, audioContext) {
     return readBoundedBody(response);
   });
 
-  if (provider !== 'elevenlabs') return decodeSection(body, audioContext);
-  // The MP3 is decoded and brought to 24,000 Hz in a worker, leaving the page's main thread free;
-  // a context at another rate keeps the context's own decoding, which refuses the result.
+  // The answer is read and brought to 24,000 Hz samples in a worker, leaving the page's main
+  // thread free; a context at another rate keeps the context's own decoding, which refuses it.
   if (audioContext.sampleRate === sectionRate && typeof Worker === 'function') {
-    const decoded = await decodeElevenLabsAnswer(body, text, audioContext);
-    return { samples: decoded.samples ?? (await decodeSection(decoded.undecoded, audioContext)), words: decoded.words };
+    const decoded = await decodeAnswerOffThread(provider === 'elevenlabs' ? 'elevenlabs' : 'wav', body, text, audioContext);
+    const samples = decoded.samples ?? (await decodeSection(decoded.undecoded, audioContext));
+    return provider === 'elevenlabs' ? { samples, words: decoded.words } : samples;
   }
+  if (provider !== 'elevenlabs') return decodeSection(body, audioContext);
   const answer = JSON.parse(new TextDecoder().decode(body));
   const words = wordTimingsFromAlignment(text, answer.alignment);
   return { samples: await decodeSection(base64Bytes(answer.audio_base64), audioContext), words };

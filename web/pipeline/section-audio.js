@@ -110,6 +110,23 @@ export async function readyForJoining(wavs, { wanted = () => true } = {}) {
 }
 
 /**
+ * Whether a stored section holds a WAV, judged by its first 12 bytes ("RIFF", a size, "WAVE"):
+ * enough to tell a section from other audio or from a file whose bytes can no longer be read.
+ * @param {unknown} blob
+ * @returns {Promise<boolean>}
+ */
+export async function isSectionWav(blob) {
+  if (!(blob instanceof Blob) || blob.size < headerSize) return false;
+  try {
+    const bytes = new Uint8Array(await blob.slice(0, 12).arrayBuffer());
+    const ascii = (from, to) => String.fromCharCode(...bytes.subarray(from, to));
+    return ascii(0, 4) === 'RIFF' && ascii(8, 12) === 'WAVE';
+  } catch {
+    return false;
+  }
+}
+
+/**
  * The playing time of a section WAV, from its size alone. The player, the
  * summaries and the reader all use this, so their times agree.
  * @param {{size: number}} wav a section WAV (any Blob-like with a byte size)

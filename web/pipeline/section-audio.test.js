@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { encodeWav, joinWavs, wavDuration } from './section-audio.js';
+import { encodeWav, isSectionWav, joinWavs, wavDuration } from './section-audio.js';
 
 async function readWav(blob) {
   const view = new DataView(await blob.arrayBuffer());
@@ -68,6 +68,28 @@ describe('joinWavs', () => {
     expect(wav.size).toBe(72044);
     expect(wav.header).toEqual(sectionHeader(72000));
     expect(wav.samples).toEqual(expected);
+  });
+});
+
+describe('isSectionWav', () => {
+  const riff = (form) => new Blob(['RIFF', new Uint8Array(4), form, new Uint8Array(40)]);
+  it.each([
+    ['a section WAV', encodeWav(new Float32Array(10)), true],
+    ['an empty section WAV', encodeWav(new Float32Array(0)), true],
+    ['another RIFF form', riff('AVI '), false],
+    ['MP3 bytes', new Blob([new Uint8Array([0x49, 0x44, 0x33, 4, 0, 0, ...new Array(60).fill(0)])]), false],
+    ['text', new Blob(['Not audio at all, only some words about audio.']), false],
+    ['a WAV cut inside its header', encodeWav(new Float32Array(10)).slice(0, 43), false],
+    ['no Blob', new ArrayBuffer(64), false],
+    ['nothing', undefined, false],
+  ])('%s → %s', async (_, blob, expected) => {
+    expect(await isSectionWav(blob)).toBe(expected);
+  });
+
+  it('is false for a Blob whose bytes cannot be read', async () => {
+    const unreadable = encodeWav(new Float32Array(10));
+    unreadable.slice = () => ({ arrayBuffer: () => Promise.reject(new DOMException('gone', 'NotReadableError')) });
+    expect(await isSectionWav(unreadable)).toBe(false);
   });
 });
 

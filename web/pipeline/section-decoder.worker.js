@@ -1,15 +1,18 @@
 /**
- * Turns an ElevenLabs answer into 24,000 Hz samples off the page's main thread: the JSON, the
- * Base64 text, the MP3 (WebCodecs) and the change of rate all run here. Audio that this worker
- * cannot decode goes back as bytes, for the run's audio context to decode or to refuse.
+ * Turns a remote voice's answer into 24,000 Hz samples off the page's main thread: a WAV's
+ * integers, or ElevenLabs' JSON, Base64 text and MP3 (WebCodecs) with the change of rate. Audio
+ * that this worker cannot decode goes back as bytes, for the run's audio context to decode or to
+ * refuse.
  *
- * Request: {id, body: ArrayBuffer (the answer), text (the section text sent)}.
+ * Request: {id, kind: 'wav'|'elevenlabs', body: ArrayBuffer (the answer), text (the section text sent)}.
  * Reply: {id, samples, words} or {id, undecoded: ArrayBuffer, words} or {id, error: {name, message}}.
  */
 import { wordTimingsFromAlignment } from './alignment-words.js';
 import { base64Bytes } from './base64-bytes.js';
 import { mp3Frames } from './mp3-frames.js';
+import { incompleteMessage } from './provider-answer.js';
 import { resample } from './resample.js';
+import { firstChannelSamples, readWavLayout } from './wav-samples.js';
 
 const sectionRate = 24000;
 
@@ -62,14 +65,32 @@ async function decodeMp3(bytes) {
   return stream.rate === sectionRate ? whole : resample(whole, stream.rate, sectionRate);
 }
 
-self.addEventListener('message', async ({ data: { id, body, text } }) => {
+/**
+ * The first channel of a whole 24,000 Hz WAV, or null for other audio; a WAV cut short fails.
+ * @param {Uint8Array} bytes
+ */
+function wavSamples(bytes) {
+  const layout = readWavLayout(bytes);
+  if (layout && !layout.complete) throw new Error(incompleteMessage);
+  return layout?.rate === sectionRate ? firstChannelSamples(bytes, layout) : null;
+}
+
+/** Posts the samples, or else the bytes back, moving rather than copying either. */
+function reply(id, samples, bytes, words) {
+  if (samples) self.postMessage({ id, samples, words }, [samples.buffer]);
+  else self.postMessage({ id, undecoded: bytes.buffer, words }, [bytes.buffer]);
+}
+
+self.addEventListener('message', async ({ data: { id, kind, body, text } }) => {
   try {
+    if (kind === 'wav') {
+      const bytes = new Uint8Array(body);
+      return reply(id, wavSamples(bytes), bytes);
+    }
     const answer = JSON.parse(new TextDecoder().decode(body));
     const words = wordTimingsFromAlignment(text, answer.alignment);
     const bytes = base64Bytes(answer.audio_base64);
-    const samples = await decodeMp3(bytes);
-    if (samples) self.postMessage({ id, samples, words }, [samples.buffer]);
-    else self.postMessage({ id, undecoded: bytes.buffer, words }, [bytes.buffer]);
+    reply(id, await decodeMp3(bytes), bytes, words);
   } catch (error) {
     self.postMessage({ id, error: { name: error?.name ?? 'Error', message: String(error?.message ?? error) } });
   }

@@ -33,16 +33,17 @@ function decoderFor(audioContext) {
 }
 
 /**
- * Decodes an ElevenLabs answer in the run's worker. The answer's bytes move to the worker.
+ * Decodes a remote voice's answer in the run's worker. The answer's bytes move to the worker.
+ * @param {'wav'|'elevenlabs'} kind a WAV file, or ElevenLabs' JSON with its Base64 MP3
  * @param {Uint8Array} body the answer as received
- * @param {string} text the section text sent, for the word times
+ * @param {string} text the section text sent, for ElevenLabs' word times
  * @param {BaseAudioContext} audioContext the run's context, which the worker lives with
  * @returns {Promise<{words: [number, number][]|undefined, samples?: Float32Array, undecoded?: Uint8Array}>}
  *   the samples, or the audio's bytes when the worker could not decode them
- * @throws {Error} with the name of the platform's error: a body that is not JSON, Base64 that
- *   does not decode
+ * @throws {Error} with the name of the platform's error (a body that is not JSON, Base64 that
+ *   does not decode) or the message for a WAV cut short
  */
-export function decodeElevenLabsAnswer(body, text, audioContext) {
+export function decodeAnswerOffThread(kind, body, text, audioContext) {
   const decoder = decoderFor(audioContext);
   const id = decoder.nextId++;
   const owned = body.byteOffset === 0 && body.byteLength === body.buffer.byteLength ? body.buffer : body.slice().buffer;
@@ -56,6 +57,6 @@ export function decodeElevenLabsAnswer(body, text, audioContext) {
         resolve({ words: reply.words, samples: reply.samples, undecoded: reply.undecoded && new Uint8Array(reply.undecoded) });
       }
     });
-    decoder.worker.postMessage({ id, body: owned, text }, [owned]);
+    decoder.worker.postMessage({ id, kind, body: owned, text }, [owned]);
   });
 }

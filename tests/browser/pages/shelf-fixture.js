@@ -19,6 +19,7 @@ import {
   prepareDownload,
   refreshOpenSarv,
   renderPlaybackStatus,
+  showPlayFailure,
 } from '/web/index/player-view.js';
 
 /** A sarv record with every field the library page writes; `fields` replace any of them. */
@@ -82,7 +83,10 @@ export async function setUpShelfPage() {
   page.audio = document.getElementById('audio');
   page.player = new SarvPlayer(page.audio, {
     onChange: () => renderPlaybackStatus(),
-    onError: (error) => calls.push({ name: 'playError', args: [error.message] }),
+    onError: (error) => {
+      calls.push({ name: 'playError', args: [error.message] });
+      showPlayFailure(error);
+    },
   });
   page.setMediaMetadata = (sarv) => calls.push({ name: 'setMediaMetadata', args: [sarv ? sarv.title : null] });
   page.readerView = {
