@@ -583,3 +583,88 @@ describe('player view', () => {
     expect(saved).toMatchObject({ rate: 1.5, playerRate: 1.5, preferencesSaved: true, open: saved.stored });
   });
 });
+
+describe('shelf redraws', () => {
+  it('a change and a Remove draw anew only the cards whose sarv shows something else; a run redraws none', async () => {
+    const page = await shelfPage();
+    const seen = await page.evaluate(async () => {
+      const { storeSarv, library, reload, state } = window.shelf;
+      const ids = ['one', 'two', 'three', 'four'];
+      for (const [at, id] of ids.entries()) {
+        await storeSarv({ id, title: `Sarv ${id}`, status: id === 'four' ? 'paused' : 'ready', duration: 60, created: 10 - at });
+      }
+      await reload();
+      // Each card is tagged with the step it was drawn by; a kept card keeps its tag.
+      const tag = (step) => {
+        for (const card of document.querySelectorAll('#library > article')) card.dataset.step ??= step;
+      };
+      const steps = () => [...document.querySelectorAll('#library > article')].map((card) => `${card.dataset.article}:${card.dataset.step}`);
+      const titleOf = (id) => document.querySelector(`#library > article[data-article="${id}"] h3`).textContent;
+      const result = {};
+      tag('start');
+
+      const two = (await library.listSarvs()).find((record) => record.id === 'two');
+      await library.putSarv({ ...two, title: 'Renamed' });
+      await reload();
+      tag('rename');
+      result.rename = { steps: steps(), title: titleOf('two') };
+
+      await library.deleteSarv('three');
+      await reload();
+      tag('remove');
+      result.remove = steps();
+
+      // A run elsewhere turns Continue off, in place.
+      state.isGenerating = true;
+      state.generatingId = 'not-listed';
+      window.shelf.actions.renderLibrary();
+      tag('run');
+      result.run = steps();
+      result.continueDisabled = document.querySelector('#library > article[data-article="four"] .row button').disabled;
+
+      // A kept card acts on the latest record given for its sarv.
+      state.isGenerating = false;
+      state.generatingId = null;
+      const latest = (await library.listSarvs()).find((record) => record.id === 'one');
+      state.librarySarvs = state.librarySarvs.map((record) => (record.id === 'one' ? { ...latest, text: 'The latest text.' } : record));
+      window.shelf.actions.renderLibrary();
+      const saved = new Promise((resolve) => {
+        const create = URL.createObjectURL;
+        URL.createObjectURL = (blob) => {
+          blob.text().then(resolve);
+          return create.call(URL, blob);
+        };
+      });
+      document.querySelector('#library > article[data-article="one"] .actions button').click();
+      result.savedText = await saved;
+      result.oneKept = document.querySelector('#library > article[data-article="one"]').dataset.step;
+      return result;
+    });
+
+    expect(seen.rename).toEqual({ steps: ['one:start', 'two:rename', 'three:start', 'four:start'], title: 'Renamed' });
+    expect(seen.remove).toEqual(['one:start', 'two:rename', 'four:start']);
+    expect(seen.run).toEqual(['one:start', 'two:rename', 'four:start']);
+    expect(seen.continueDisabled).toBe(true);
+    expect(seen.savedText).toBe('The latest text.');
+    expect(seen.oneKept).toBe('start');
+  });
+
+  it('a library larger than one drawing fills in newest first, and a change while it fills lands in its place', async () => {
+    const page = await shelfPage();
+    const titles = await page.evaluate(async () => {
+      const { library, sarvRecord, reload, until, state } = window.shelf;
+      const count = 450;
+      for (let at = 0; at < count; at += 1) {
+        await library.putSarv(sarvRecord({ id: `s${at}`, title: `Sarv ${at}`, status: 'ready', duration: 60, created: at }));
+      }
+      await reload();
+      state.librarySarvs = state.librarySarvs.filter((record) => record.id !== 's300').map((record) => (record.id === 's10' ? { ...record, title: 'Changed while filling' } : record));
+      window.shelf.actions.renderLibrary();
+      await until(() => document.querySelectorAll('#library > article').length === count - 1, 'every card');
+      return [...document.querySelectorAll('#library > article h3')].map((heading) => heading.textContent);
+    });
+    const expected = [];
+    for (let at = 449; at >= 0; at -= 1) if (at !== 300) expected.push(at === 10 ? 'Changed while filling' : `Sarv ${at}`);
+    expect(titles).toEqual(expected);
+  });
+});

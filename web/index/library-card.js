@@ -1,7 +1,7 @@
 /**
  * One shelf card: the cassette, the title, the state row with the actions that state allows, and
- * Save text and Remove. A card is drawn once from its record; the shelf rebuilds cards rather
- * than patching them.
+ * Save text and Remove. A card is drawn once from its record; the shelf draws a new card when
+ * its sarv shows something else, and patches only whether Continue is offered.
  */
 import { cardState, listenLabel, partCount, progressValue, recordedPercent, storedSections } from './card-state.js';
 import { createCassette } from './cassette.js';

@@ -1,7 +1,7 @@
 /**
- * The shelf of the "library" view: one card per sarv, rebuilt from `librarySarvs` whenever the
- * library or a run changes, and the marks of the open sarv kept in step with the audio element
- * between rebuilds.
+ * The shelf of the "library" view: one card per sarv, brought in step with `librarySarvs` whenever
+ * the library or a run changes, and the marks of the open sarv kept in step with the audio element
+ * between redraws.
  *
  * Page state read: `currentView`, `librarySarvs`, `openRecord`, `generatingId`, `isGenerating`.
  */
@@ -9,11 +9,20 @@ import { platformWords } from '../bridge/platform-words.js';
 import { deleteSarv } from '../pipeline/library.js';
 import { askConfirmation, setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
-import { createCard } from './library-card.js';
+import { drawCards } from './shelf-cards.js';
 import { downloadBlob, safeFileName } from './downloads.js';
 
 /** Audio element events after which the playing marks may be out of step. */
 const playingEvents = ['playing', 'pause', 'waiting', 'ended', 'emptied', 'timeupdate', 'bufferchange'];
+
+/**
+ * New cards drawn in one task. A screenful shows at once; a large library fills in over the next
+ * tasks, each short enough to keep the window answering.
+ */
+const cardsPerTask = 100;
+
+/** The pending drawing of the rest of each document's shelf. */
+const pendingDrawings = new WeakMap();
 
 /** Runs a card's action so that no failure escapes its click handler. */
 function guarded(operation) {
@@ -33,22 +42,36 @@ const cardActions = {
 };
 
 /**
- * Rebuilds the shelf from `librarySarvs`: hidden when the library is empty, otherwise one card
- * per sarv, newest first.
+ * Draws the shelf from `librarySarvs`: hidden when the library is empty, otherwise one card per
+ * sarv, newest first; only the cards whose sarv changed are drawn anew.
  * @param {Document} [doc]
  */
 export function renderLibrary(doc = document) {
   actions.showView(state.currentView);
+  drawShelf(doc);
+}
+
+function drawShelf(doc) {
+  clearTimeout(pendingDrawings.get(doc));
+  pendingDrawings.delete(doc);
   const shelf = doc.getElementById('shelf');
   const list = doc.getElementById('library');
-  list.replaceChildren();
   shelf.hidden = state.librarySarvs.length === 0;
-  if (shelf.hidden) return;
   const known = { generatingId: state.generatingId, isGenerating: state.isGenerating, openId: state.openRecord?.id ?? null };
-  const cards = doc.createDocumentFragment();
-  for (const record of state.librarySarvs) cards.append(createCard(doc, record, known, cardActions));
-  list.append(cards);
-  syncPlayingState(doc);
+  const complete = drawCards(list, state.librarySarvs, known, cardActions, cardsPerTask);
+  if (!complete) {
+    pendingDrawings.set(
+      doc,
+      setTimeout(() => {
+        try {
+          drawShelf(doc);
+        } catch (error) {
+          console.error(error);
+        }
+      }),
+    );
+  }
+  if (!shelf.hidden) syncPlayingState(doc);
 }
 
 /** Playing as the shelf shows it: sound is coming out now, not merely intended. */
@@ -80,7 +103,11 @@ export function syncPlayingState(doc = document) {
 
   const list = doc.getElementById('library');
   if (!list) return;
-  for (const card of list.children) {
+  // Only the open card and the ones still marked need a look: a large shelf costs no more.
+  const marked = new Set(list.querySelectorAll(':scope > .active, :scope > .is-playing'));
+  const openCard = open === null ? null : list.querySelector(`:scope > [data-article="${CSS.escape(open.id)}"]`);
+  if (openCard) marked.add(openCard);
+  for (const card of marked) {
     const isOpen = open !== null && card.dataset.article === open.id;
     card.classList.toggle('active', isOpen);
     card.classList.toggle('is-playing', isOpen && playing);

@@ -1,0 +1,279 @@
+// The shelf in the application (Chromium 102), with a large library: the library page's start to
+// the first view of the shelf at 1,000 and 5,000 sarvs (target 150 ms), and the longest task of
+// the page on a library change at 1,000 and 2,000 sarvs (target: none over 50 ms): another page's
+// "changed" message, a Remove, and the stored sections of a Make with a remote voice. Each
+// change also counts the cards drawn anew. 3 runs each.
+// Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/shelf-app.mjs
+import { readFileSync } from 'node:fs';
+
+import { startSpeechServiceFakes } from '../tests/fixtures/speech-services.mjs';
+import { launchApp } from '../tests/support/app.mjs';
+import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/cdp.mjs';
+import { startWindowManager, waitFor, xdotool } from '../tests/support/desktop.mjs';
+import { threeSections } from '../tests/support/making-page.mjs';
+
+const LIBRARY = 'quillo://localhost/app.html';
+const runs = Number(process.env.RUNS ?? 3);
+const startSizes = [1000, 5000];
+const changeSizes = [1000, 2000];
+const boundMs = 120_000;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Before any page script: every long task of the page, and the moment the shelf's first view has
+// been drawn (a frame after its heading takes the focus with cards on it).
+const probe = `(() => {
+  // Inside the benchmark's network namespace the engine would count itself offline.
+  Object.defineProperty(Navigator.prototype, 'onLine', { get: () => true, configurable: true });
+  window.__longTasks = [];
+  new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries().map((e) => ({ start: e.startTime, duration: e.duration }))))
+    .observe({ type: 'longtask', buffered: true });
+  const focus = HTMLElement.prototype.focus;
+  HTMLElement.prototype.focus = function (...args) {
+    focus.apply(this, args);
+    if (window.__shelfShownAt !== undefined || !this.matches('#shelf h2') || document.querySelector('#library > article') === null) return;
+    requestAnimationFrame(() => setTimeout(() => { window.__shelfShownAt ??= performance.now(); }));
+  };
+})()`;
+
+// Runs in the page: replaces the library with `count` sarvs of a few thousand characters each,
+// newest first by id number; one in ten is paused half made.
+function seedInPage(count) {
+  const sentence = 'A sentence of the sarv that is read aloud, with a few words more. ';
+  const parts = Array.from({ length: 8 }, (_, index) => `${index}. ${sentence.repeat(12)}`);
+  const text = parts.join('\n\n');
+  return new Promise((resolve, reject) => {
+    const opening = indexedDB.open('lumaro-reader');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const database = opening.result;
+      const transaction = database.transaction(['articles', 'chunks'], 'readwrite');
+      const articles = transaction.objectStore('articles');
+      articles.clear();
+      transaction.objectStore('chunks').clear();
+      for (let index = 0; index < count; index += 1) {
+        const ready = index % 10 !== 0;
+        articles.put({
+          id: `bench-${index}`,
+          title: `Sarv number ${index}: a title of a usual length`,
+          text,
+          source: index % 2 ? `https://example.org/article/${index}` : '',
+          provider: 'local',
+          voice: 'af_heart',
+          voiceName: 'Heart',
+          model: 'hexgrad/Kokoro-82M',
+          parts,
+          completed: ready ? parts.length : 4,
+          savedCount: ready ? parts.length : 4,
+          duration: 120 + (index % 900),
+          position: index % 3 === 0 ? 30 : 0,
+          status: ready ? 'ready' : 'paused',
+          error: '',
+          created: 1_700_000_000_000 + index,
+        });
+      }
+      transaction.oncomplete = () => {
+        database.close();
+        resolve(count);
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  });
+}
+
+// Runs in the page: writes a new title into one stored sarv, as another page of the origin would,
+// and announces the change on the library channel.
+function retitleInPage({ id, title }) {
+  return new Promise((resolve, reject) => {
+    const opening = indexedDB.open('lumaro-reader');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const database = opening.result;
+      const transaction = database.transaction('articles', 'readwrite');
+      const store = transaction.objectStore('articles');
+      store.get(id).onsuccess = (event) => store.put({ ...event.target.result, title });
+      transaction.oncomplete = () => {
+        database.close();
+        new BroadcastChannel('library').postMessage('changed');
+        resolve(true);
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  });
+}
+
+// Runs in the page: starts counting the cards put into the shelf and the long tasks from now.
+function markInPage() {
+  window.__drawn = 0;
+  window.__observer?.disconnect();
+  window.__observer = new MutationObserver((records) => {
+    for (const record of records) window.__drawn += [...record.addedNodes].filter((node) => node.nodeName === 'ARTICLE').length;
+  });
+  window.__observer.observe(document.getElementById('library'), { childList: true });
+  window.__markedAt = performance.now();
+  return true;
+}
+
+// Runs in the page: the longest task and the cards drawn since the mark.
+function sinceMarkInPage() {
+  const tasks = window.__longTasks.filter((task) => task.start >= window.__markedAt);
+  return { longest: Math.max(0, ...tasks.map((task) => task.duration)), drawn: window.__drawn };
+}
+
+const fixed = (value) => value.toFixed(1);
+const spread = (values) => `${values.map(fixed).join(', ')} ms (max ${fixed(Math.max(...values))})`;
+
+async function main() {
+  console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
+  const fakes = await startSpeechServiceFakes();
+  // The native questions (Remove, the remote voice's cost) are answered on the display.
+  const manager = await startWindowManager();
+  const app = launchApp();
+  const visibleWindows = async () => (await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).trim().split('\n');
+  const answerYes = async (known) => {
+    const question = await waitFor(async () => (await visibleWindows()).find((id) => id && !known.includes(id)), { what: 'the question', timeoutMs: boundMs });
+    await xdotool('windowactivate', '--sync', question);
+    await sleep(200);
+    await xdotool('key', '--clearmodifiers', 'Return');
+  };
+  const watchdog = setTimeout(() => {
+    console.error(`the benchmark did not finish within ${boundMs / 1000} s per step`);
+    process.exit(1);
+  }, boundMs * 12);
+  let library;
+  try {
+    const pages = await waitForPages(app.port, [LIBRARY], 60_000);
+    library = await PageSession.open(pages.find((page) => page.url === LIBRARY).webSocketDebuggerUrl);
+    await library.send('Page.enable');
+    await library.send('Page.addScriptToEvaluateOnNewDocument', { source: probe });
+    const evaluate = (fn, arg) => library.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
+    const until = async (fn, arg, what) => {
+      const deadline = Date.now() + boundMs;
+      for (;;) {
+        try {
+          const value = await evaluate(fn, arg);
+          if (value) return value;
+        } catch (error) {
+          if (!/context was destroyed|Cannot find context/i.test(error.message)) throw error;
+        }
+        if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+        await sleep(10);
+      }
+    };
+    const load = async () => {
+      // A navigation to the same address with another hash would only change the hash.
+      await evaluate(() => {
+        history.replaceState(null, '', '#library');
+        return true;
+      });
+      await library.send('Page.reload');
+      const at = await until(() => window.__shelfShownAt, null, 'the first view of the shelf');
+      await waitForHostBridge(library);
+      const longest = await evaluate((at) => Math.max(0, ...window.__longTasks.filter((task) => task.start < at).map((task) => task.duration)), at);
+      return { at, longest };
+    };
+    await waitForHostBridge(library);
+
+    for (const count of startSizes) {
+      await evaluate(seedInPage, count);
+      const loads = [];
+      for (let run = 0; run < runs; run += 1) loads.push(await load());
+      console.log(
+        `start to the first view of the shelf, ${count.toLocaleString('en-US')} sarvs: ${spread(loads.map((load) => load.at))}; target 150 ms` +
+          ` (longest task before it: ${loads.map((load) => fixed(load.longest)).join(', ')} ms)`,
+      );
+    }
+
+    const key = 'sk-bench-shelf';
+    await evaluate((key) => __QUILLO_HOST__.invoke('save_key', { provider: 'deepinfra', key }), key);
+    for (const count of changeSizes) {
+      await evaluate(seedInPage, count);
+      await load();
+      const settle = async () => {
+        await evaluate(() => {
+          const select = document.getElementById('provider');
+          select.value = 'deepinfra';
+          select.dispatchEvent(new Event('change'));
+          return true;
+        });
+        await until((key) => document.getElementById('api-key').value === key, key, 'the stored key');
+      };
+      await settle();
+      await until((count) => document.querySelectorAll('#library > article').length === count, count, 'every card drawn');
+      const results = { changed: [], remove: [], make: [] };
+      const drawn = { changed: [], remove: [], make: [] };
+      // What the page did since the mark, once the change has had time to settle.
+      const settled = async (name) => {
+        await sleep(300);
+        const seen = await evaluate(sinceMarkInPage);
+        results[name].push(seen.longest);
+        drawn[name].push(seen.drawn);
+      };
+      const goTo = (hash) =>
+        evaluate((hash) => {
+          location.hash = hash;
+          return true;
+        }, hash);
+      for (let run = 0; run < runs; run += 1) {
+        const id = `bench-${count - 10 - run}`;
+        const title = `Retitled ${run}`;
+        await evaluate(markInPage);
+        await evaluate(retitleInPage, { id, title });
+        await until(({ id, title }) => document.querySelector(`#library > article[data-article="${id}"] h3`)?.textContent === title, { id, title }, 'the new title');
+        await settled('changed');
+
+        const before = await evaluate(() => document.querySelectorAll('#library > article').length);
+        let known = await visibleWindows();
+        await evaluate(markInPage);
+        await evaluate((id) => document.querySelector(`#library > article[data-article="${id}"] .sarv-remove`).click(), `bench-${count - 20 - run}`);
+        await answerYes(known);
+        await until((before) => document.querySelectorAll('#library > article').length === before - 1, before, 'the card removed');
+        await settled('remove');
+
+        await goTo('#new');
+        known = await visibleWindows();
+        await evaluate(markInPage);
+        await evaluate((text) => {
+          for (const [id, value] of [['title', 'Made while timed'], ['text', text]]) {
+            const control = document.getElementById(id);
+            control.value = value;
+            control.dispatchEvent(new Event('input', { bubbles: true }));
+          }
+          document.getElementById('generate').click();
+          return true;
+        }, threeSections);
+        await answerYes(known);
+        await until(
+          () => document.getElementById('generation-panel').dataset.stage === 'ready' && !document.getElementById('generate').disabled,
+          null,
+          'the Make to end "ready"',
+        );
+        await settled('make');
+        await goTo('#library');
+      }
+      const size = `${count.toLocaleString('en-US')} sarvs`;
+      const row = (label, name) =>
+        console.log(`${label}, ${size}: longest task ${spread(results[name])}, cards drawn ${drawn[name].join(', ')}; target no task over 50 ms`);
+      row(`another page's "changed"`, 'changed');
+      row('a Remove', 'remove');
+      row('a Make of 3 sections with a remote voice (each stored section)', 'make');
+    }
+    console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()} (longest task 0: none over 50 ms)`);
+  } finally {
+    clearTimeout(watchdog);
+    await evaluateQuietly(library, `__QUILLO_HOST__.invoke('save_key', { provider: 'deepinfra', key: '' })`);
+    library?.close();
+    await app.stop();
+    await manager.stop();
+    await fakes.close();
+  }
+}
+
+async function evaluateQuietly(session, expression) {
+  try {
+    await session?.evaluate(expression);
+  } catch {
+    // The keyring outlives the application; a failed reset leaves only a test key behind.
+  }
+}
+
+await main();

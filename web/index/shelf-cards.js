@@ -1,0 +1,95 @@
+/**
+ * Keeps the shelf's cards in step with a list of sarvs, drawing anew only the cards whose sarv
+ * shows something else than when they were drawn. A library of thousands of sarvs changes one
+ * card at a time (a stored section, a Remove, another page's change); rebuilding every card for
+ * each cost seconds of frozen window.
+ */
+import { cardState } from './card-state.js';
+import { createCard } from './library-card.js';
+
+/** The cards drawn into each shelf element, by sarv id. */
+const shelves = new WeakMap();
+
+/**
+ * Everything a card shows, as one string: equal strings draw equal cards. The open mark is in it
+ * because the open card's play button and bar follow the audio element until the sarv closes.
+ * Whether some run goes on is not: it only turns Continue off, which is done in place.
+ * @param {import('../pipeline/library-store.js').SarvRecord} record
+ * @param {{generatingId: string|null, isGenerating: boolean, openId: string|null}} page
+ */
+export function cardLook(record, page) {
+  const state = cardState(record, page.generatingId);
+  return JSON.stringify([
+    record.title,
+    state,
+    record.id === page.openId,
+    record.status,
+    record.completed,
+    record.savedCount,
+    Array.isArray(record.parts) ? record.parts.length : 0,
+    record.duration,
+    record.position,
+    record.error,
+    record.voiceName,
+  ]);
+}
+
+/**
+ * Draws `records` into `list` in their order, reusing every card whose look is unchanged, and
+ * making at most `budget` new cards: the sarvs beyond it wait for the next call, so one task
+ * never draws a whole large library. A card's buttons act on the latest record given for its
+ * sarv, so a kept card never acts on an older copy.
+ * @param {HTMLElement} list the shelf element; its children are the cards
+ * @param {import('../pipeline/library-store.js').SarvRecord[]} records
+ * @param {{generatingId: string|null, isGenerating: boolean, openId: string|null}} page
+ * @param {{play: Function, stop: Function, resume: Function, saveText: Function, remove: Function}} on
+ * @param {number} [budget] new cards this call may make
+ * @returns {boolean} whether every sarv has its card now
+ */
+export function drawCards(list, records, page, on, budget = Infinity) {
+  const doc = list.ownerDocument;
+  const drawn = shelves.get(list) ?? new Map();
+  const next = new Map();
+  let made = 0;
+  let complete = true;
+  for (const record of records) {
+    const look = cardLook(record, page);
+    let entry = drawn.get(record.id);
+    if (entry === undefined || entry.look !== look) {
+      if (made >= budget) {
+        // Left as it is, an outdated card still beats a gap until its turn comes.
+        complete = false;
+        if (entry === undefined) continue;
+        entry.latest.record = record;
+        next.set(record.id, entry);
+        continue;
+      }
+      made += 1;
+      const latest = { record };
+      const act = (name) => () => on[name](latest.record);
+      const handlers = { play: act('play'), stop: act('stop'), resume: act('resume'), saveText: act('saveText'), remove: act('remove') };
+      const card = createCard(doc, record, page, handlers);
+      // The first button of an unfinished card's state row is its Continue (or Try again).
+      const resume = cardState(record, page.generatingId) === 'unfinished' ? card.querySelector('.row button') : null;
+      entry = { card, look, latest, resume };
+    }
+    if (entry.resume) entry.resume.disabled = page.isGenerating;
+    entry.latest.record = record;
+    next.set(record.id, entry);
+  }
+  for (const [id, entry] of drawn) if (next.get(id) !== entry) entry.card.remove();
+
+  // Walks the list once: a card already in its place stays untouched.
+  let place = list.firstElementChild;
+  for (const { card } of next.values()) {
+    if (place === card) place = place.nextElementSibling;
+    else list.insertBefore(card, place);
+  }
+  while (place) {
+    const after = place.nextElementSibling;
+    place.remove();
+    place = after;
+  }
+  shelves.set(list, next);
+  return complete;
+}
