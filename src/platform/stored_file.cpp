@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstdio>
 
 namespace quillo::platform {
 namespace {
@@ -50,16 +52,43 @@ std::optional<std::string> read_stored_file(const std::filesystem::path& path, s
   }
 }
 
-bool write_stored_file(const std::filesystem::path& path, std::string_view content) {
-  const FileDescriptor file(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kOpenFlags, 0666));
-  if (!file.is_regular_file()) return false;
+namespace {
+
+bool write_whole(int fd, std::string_view content) {
   while (!content.empty()) {
-    const ssize_t n = write(file.get(), content.data(), content.size());
+    const ssize_t n = write(fd, content.data(), content.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     content.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+// A link is written through to the file it names, as opening it would.
+std::optional<std::filesystem::path> file_behind(const std::filesystem::path& path) {
+  std::error_code error;
+  if (!std::filesystem::is_symlink(path, error)) return path;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  if (error) return std::nullopt;
+  return target;
+}
+
+}  // namespace
+
+bool write_stored_file(const std::filesystem::path& path, std::string_view content) {
+  const std::optional<std::filesystem::path> target = file_behind(path);
+  if (!target) return false;
+  struct stat existing {};
+  if (stat(target->c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
+  // Written beside it and renamed over it: a process ended at any moment (a second ending
+  // signal, a crash) leaves the old content or the new one, never a truncated file.
+  std::string partial = target->string() + ".XXXXXX";
+  const FileDescriptor file(mkostemp(partial.data(), O_CLOEXEC));
+  if (file.get() < 0) return false;
+  const bool written = write_whole(file.get(), content) &&
+                       rename(partial.c_str(), target->c_str()) == 0;
+  if (!written) unlink(partial.c_str());
+  return written;
 }
 
 }  // namespace quillo::platform

@@ -18,8 +18,9 @@ inline constexpr std::size_t kStoredFileLimit = 64 * 1024;
 std::optional<std::string> read_stored_file(const std::filesystem::path& path,
                                             std::size_t max_bytes = kStoredFileLimit);
 
-// Creates or truncates a regular file at `path` and writes `content` whole. False, with nothing
-// written, when the path holds another kind of file or the write fails.
+// Creates or replaces the regular file at `path` (or behind the link there) with `content`, whole
+// or not at all. False, with nothing written, when the path holds another kind of file or the
+// write fails.
 bool write_stored_file(const std::filesystem::path& path, std::string_view content);
 
 }  // namespace quillo::platform

@@ -1,5 +1,6 @@
 // SIGTERM, SIGINT and SIGHUP (kill, Ctrl+C in the terminal, a logout) end the application the
-// way Quit does: what a page stored just before is on disk at the next start, and the status is 0.
+// way Quit does: what a page stored just before (local storage, IndexedDB) is on disk at the next
+// start, and the status is 0.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -19,6 +20,31 @@ const chooseDarkAppearance = `(() => {
   select.dispatchEvent(new Event('change'));
   return localStorage.getItem('quillo-theme') === 'dark';
 })()`;
+
+// A record in a database of the page's own, stored (its transaction complete) just before the signal.
+const storeRecord = `new Promise((resolve, reject) => {
+  const opening = indexedDB.open('quillo-signal-check', 1);
+  opening.onupgradeneeded = () => opening.result.createObjectStore('kept');
+  opening.onerror = () => reject(opening.error);
+  opening.onsuccess = () => {
+    const db = opening.result;
+    const writing = db.transaction('kept', 'readwrite');
+    writing.objectStore('kept').put('written before the signal', 'note');
+    writing.oncomplete = () => { db.close(); resolve(true); };
+    writing.onerror = () => reject(writing.error);
+  };
+})`;
+
+const readRecord = `new Promise((resolve, reject) => {
+  const opening = indexedDB.open('quillo-signal-check', 1);
+  opening.onupgradeneeded = () => opening.result.createObjectStore('kept');
+  opening.onerror = () => reject(opening.error);
+  opening.onsuccess = () => {
+    const reading = opening.result.transaction('kept').objectStore('kept').get('note');
+    reading.onsuccess = () => { opening.result.close(); resolve(reading.result ?? null); };
+    reading.onerror = () => reject(reading.error);
+  };
+})`;
 
 describe('ending signals', () => {
   let releaseDisplay;
@@ -42,6 +68,7 @@ describe('ending signals', () => {
       dataDirs.push(dataDir);
       app = launchApp({ dataDir });
       const library = await openLibraryPage(app);
+      await library.evaluate(storeRecord);
       await waitInPage(library, chooseDarkAppearance, { what: 'the appearance choice stored by the page' });
       app.child.kill(signal);
       library.close();
@@ -53,6 +80,7 @@ describe('ending signals', () => {
       const again = await openLibraryPage(app);
       await waitInPage(again, `document.readyState === 'complete'`);
       assert.equal(await again.evaluate(`localStorage.getItem('quillo-theme')`), 'dark');
+      assert.equal(await again.evaluate(readRecord), 'written before the signal');
       again.close();
       app.child.kill('SIGKILL');
       await app.exited;

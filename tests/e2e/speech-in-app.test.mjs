@@ -29,18 +29,23 @@ async function startedPill() {
   const pages = await waitForPages(app.port, pageUrls);
   const pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
   await watchPill(pill);
-  await waitForPillMode(pill, 'idle');
+  const shown = await waitForPillMode(pill, 'idle');
   for (let tries = 0; !/\[pill\] warm: \d+ms/.test(app.output.stderr); tries += 1) {
     assert.ok(tries < 2400, `the voice was never warmed:\n${app.output.stderr}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  return { app, pill };
+  return { app, pill, shown };
 }
 
 test('the pill prepares the voice in its web view with WebAssembly threads, from the hub once', async () => {
   const first = await startedPill();
   try {
     assert.match(first.app.output.stderr, /\[pill\] prepared: \{"id":1,"type":"ready","backend":"wasm"/);
+    // The engine has no WebGPU: the GPU path the voice asks for first gives way to the CPU
+    // without a word to the user.
+    assert.equal(await first.pill.evaluate(`'gpu' in navigator`), false);
+    assert.match(first.app.output.stderr, /\[pill\] voice: \{"id":1,"type":"fallback"\}/);
+    assert.deepEqual(first.shown.filter((entry) => entry.startsWith('message')), []);
     const downloaded = [...hub.requests];
     assert.ok(downloaded.some((path) => path.endsWith('/onnx/model_quantized.onnx')));
     assert.ok(downloaded.some((path) => path.endsWith('/voices/af_heart.bin')));

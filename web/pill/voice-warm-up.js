@@ -1,3 +1,4 @@
+import { voiceLoadErrorText } from '../speech/voice-errors.js';
 import { pillLog } from './pill-log.js';
 import { setPillMode, showPillMessage } from './pill-modes.js';
 
@@ -37,6 +38,6 @@ export async function prepareVoice(page) {
     const warm = await page.engine.request({ type: 'generate', text: 'Ready.', voice: 'af_heart', engine: 'auto' });
     pillLog('warm:', `${Math.round(warm.generationMs)}ms`);
   } catch {
-    showPillMessage(page, "The voice couldn't load. Check your connection.");
+    showPillMessage(page, voiceLoadErrorText);
   }
 }

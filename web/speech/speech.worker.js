@@ -11,7 +11,7 @@ import { readBinary, routeVoiceDownloads, runtimeBinaryFile, runtimeFolder, wasm
 
 export { normalizeEngine, wantedEngine } from './engine-choice.js';
 export { VoiceRunner, ensureModel, disposeModel } from './voice-runner.js';
-export { serveWorkerRequests, voiceErrorText } from './worker-requests.js';
+export { serveWorkerRequests, voiceErrorText, voiceLoadErrorText } from './worker-requests.js';
 
 /** The voice model's repository on the model hub. */
 export const voiceModelId = 'onnx-community/Kokoro-82M-v1.0-ONNX';

@@ -1,4 +1,5 @@
 import { wantedEngine } from './engine-choice.js';
+import { VoiceLoadError } from './voice-errors.js';
 
 /**
  * @typedef {{ type: string, [field: string]: unknown }} ReplyBody an EngineReply without its id
@@ -16,6 +17,19 @@ import { wantedEngine } from './engine-choice.js';
  */
 
 const precisionFor = (backend) => (backend === 'webgpu' ? 'fp32' : 'q8');
+
+/**
+ * Loads the model, telling a failed load apart from a failed synthesis.
+ * @param {RunnerState} runner
+ * @param {LoadOptions} options
+ */
+async function loadModel(runner, options) {
+  try {
+    return await runner.load(options);
+  } catch (error) {
+    throw new VoiceLoadError(error);
+  }
+}
 
 /**
  * Releases the loaded model, if any.
@@ -47,12 +61,12 @@ export async function ensureModel(runner, wanted, report) {
     if (event?.status === 'progress') report({ type: 'loading', file: event.file, progress: event.progress });
   };
   try {
-    runner.loadedModel = await runner.load({ device: runner.backend, dtype: precisionFor(runner.backend), progress_callback });
+    runner.loadedModel = await loadModel(runner, { device: runner.backend, dtype: precisionFor(runner.backend), progress_callback });
   } catch (error) {
     if (runner.backend !== 'webgpu') throw error;
     runner.backend = 'wasm';
     report({ type: 'fallback' });
-    runner.loadedModel = await runner.load({ device: 'wasm', dtype: 'q8', progress_callback });
+    runner.loadedModel = await loadModel(runner, { device: 'wasm', dtype: 'q8', progress_callback });
   }
 }
 

@@ -1,5 +1,6 @@
-/** The one error text a page ever gets from the speech worker. */
-export const voiceErrorText = 'Could not run the voice on this device. Try again or connect a provider.';
+import { VoiceLoadError, voiceErrorText, voiceLoadErrorText } from './voice-errors.js';
+
+export { voiceErrorText, voiceLoadErrorText };
 
 /**
  * Serves one request: progress replies while it runs, then exactly one final
@@ -17,9 +18,11 @@ async function serveRequest(scope, handleRequest, request) {
     finished = true;
     const transfer = ArrayBuffer.isView(reply.samples) ? [reply.samples.buffer] : [];
     scope.postMessage({ id, ...reply }, transfer);
-  } catch {
+  } catch (error) {
     finished = true;
-    scope.postMessage({ id, type: 'error', error: voiceErrorText });
+    // Only the kind of failure reaches the page, never its details.
+    const text = error instanceof VoiceLoadError ? voiceLoadErrorText : voiceErrorText;
+    scope.postMessage({ id, type: 'error', error: text });
   }
 }
 

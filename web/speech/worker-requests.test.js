@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { serveWorkerRequests, voiceErrorText } from './worker-requests.js';
+import { serveWorkerRequests, voiceErrorText, voiceLoadErrorText } from './worker-requests.js';
 import { VoiceRunner } from './voice-runner.js';
 import { fakeVoicePipeline } from './testing/fake-voice-pipeline.js';
 
@@ -65,6 +65,22 @@ describe('serveWorkerRequests', () => {
       [undefined, 'error'],
       [8, 'audio'],
     ]);
+  });
+
+  // A model that never arrived (offline: the hub is out of reach) is not a fault of this device.
+  it.each([
+    ['no model on either engine', { failLoadOn: ['webgpu', 'wasm'] }, 'af_heart', voiceLoadErrorText],
+    ['no model on the CPU engine', { gpu: false, failLoadOn: ['wasm'] }, 'af_heart', voiceLoadErrorText],
+    ['a GPU synthesis failure whose CPU model cannot load', { failSpeechOn: ['webgpu'], failLoadOn: ['wasm'] }, 'af_heart', voiceLoadErrorText],
+    ['a loaded model that cannot speak', { gpu: false }, 'xx_unknown', voiceErrorText],
+  ])('answers %s with its own text', async (_, pipelineOptions, voice, text) => {
+    const scope = fakeScope();
+    const pipeline = fakeVoicePipeline(pipelineOptions);
+    serveWorkerRequests(scope, VoiceRunner({ load: pipeline.load, hasGpu: pipeline.hasGpu, now: pipeline.now }));
+    scope.ask({ id: 4, type: 'generate', text: 'Hello.', voice });
+    await settle();
+    expect(scope.finals()).toEqual([{ id: 4, type: 'error', error: text }]);
+    expect(voiceLoadErrorText).toBe("The voice couldn't load. Check your connection.");
   });
 
   it('transfers the samples, so neither the worker nor the model keep them', async () => {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 #include <random>
 
 #include "odd_files.h"
@@ -76,6 +78,27 @@ TEST_F(StoredFileTest, WritesReplaceTheWholeContent) {
   EXPECT_TRUE(write_stored_file(at, R"({"main":true})"));
   EXPECT_EQ(read_stored_file(at), R"({"main":true})");
   EXPECT_FALSE(write_stored_file(path("no-such-dir") / "x", "{}"));
+}
+
+// The earlier file is replaced whole, never emptied and refilled in place: a reader holding it
+// (as a process ended halfway through a write would leave it) still finds the old content.
+TEST_F(StoredFileTest, AWriteReplacesTheFileWholeAndLeavesNothingBeside) {
+  const fs::path at = path("stored.json");
+  write(at, R"({"zone":"left"})");
+  fs::create_hard_link(at, path("held"));
+  EXPECT_TRUE(write_stored_file(at, R"({"zone":"right"})"));
+  EXPECT_EQ(read_stored_file(at), R"({"zone":"right"})");
+  EXPECT_EQ(read_stored_file(path("held")), R"({"zone":"left"})");
+
+  // Through a link, the file it names is the one replaced.
+  fs::create_symlink(at, path("link"));
+  EXPECT_TRUE(write_stored_file(path("link"), R"({"zone":"bottom"})"));
+  EXPECT_TRUE(fs::is_symlink(path("link")));
+  EXPECT_EQ(read_stored_file(at), R"({"zone":"bottom"})");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"held", "link", "stored.json"}));
 }
 
 }  // namespace
