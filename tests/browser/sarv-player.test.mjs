@@ -214,6 +214,36 @@ describe('SarvPlayer', () => {
     assert.equal(result.after.createdUrls, 1);
   });
 
+  it('opens a long sarv from its first sections and carries on into the whole of it at their end', async () => {
+    const page = await playerPage();
+    const result = await page.evaluate(async () => {
+      const { player, sections, until, audio, snapshot } = window.f;
+      // 110 sections of 0.3 s: 33 s, beyond the first load's 30 s from the start.
+      const all = sections(110);
+      const slice = Blob.prototype.slice;
+      let slices = 0;
+      Blob.prototype.slice = function (...args) {
+        slices++;
+        return slice.apply(this, args);
+      };
+      await player.open(all, { position: 0, autoplay: true });
+      const slicesBeforeSource = slices;
+      await until(() => !player.replacing && !audio.paused, 'playback of the first sections');
+      const first = snapshot();
+      audio.currentTime = first.duration - 0.2;
+      await until(() => audio.currentTime > first.duration + 0.1 && !audio.paused, 'playback past the first load', 8000);
+      const carried = snapshot();
+      Blob.prototype.slice = slice;
+      return { slicesBeforeSource, first, carried, slices };
+    });
+    assert.ok(result.slicesBeforeSource <= 101, `${result.slicesBeforeSource} sections sliced before the first sound`);
+    assert.ok(result.first.duration >= 30 - 0.02 && result.first.duration <= 30.3 + 0.02, `the first load holds ${result.first.duration} s`);
+    close(result.carried.duration, 33, 'the whole sarv after the first load');
+    assert.equal(result.carried.liveUrls, 1, 'the first load’s URL is revoked');
+    // Each section is sliced once, however many loads join it.
+    assert.equal(result.slices, 110);
+  });
+
   it('passes a refused play of its own to onError and a refused start to the caller', async () => {
     const page = await playerPage();
     const result = await page.evaluate(async () => {

@@ -348,6 +348,36 @@ describe('player view', () => {
     });
   });
 
+  it('a long sarv starts from its first sections, then gets all of them: reader, download, and playback past the first load', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, until } = window.shelf;
+      const indices = Array.from({ length: 40 }, (_, index) => index);
+      const sarv = await storeSarv({ title: 'Long', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices, 1);
+      await reload();
+      await actions.playSarv(state.librarySarvs[0]);
+      await until(() => !objects.audio.paused, 'playback');
+      const firstDuration = objects.audio.duration;
+      const link = document.getElementById('download');
+      await until(() => link.getAttribute('href') && !link.hidden, 'the download link');
+      const joined = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      objects.audio.currentTime = firstDuration - 0.3;
+      await until(() => objects.audio.currentTime > firstDuration + 0.2 && !objects.audio.paused, 'playback past the first load');
+      return {
+        firstDuration,
+        duration: objects.audio.duration,
+        downloadSamples: new DataView(joined.buffer).getUint32(40, true),
+        readerSections: window.calls.filter((call) => call.name.startsWith('reader.')).map((call) => call.args.at(-1).length),
+        openBlobs: state.openBlobs.length,
+        status: document.getElementById('playback-status').textContent,
+        id: sarv.id,
+      };
+    });
+    expect(result.firstDuration).toBeLessThan(40);
+    expect(result).toMatchObject({ duration: expect.closeTo(40, 1), downloadSamples: 40 * 48000, openBlobs: 40, status: '' });
+    expect(result.readerSections.at(-1)).toBe(40);
+  });
+
   it('switching sarvs never shows the Download link on the previous sarv’s revoked address', async () => {
     const page = await shelfPage();
     const stale = await page.evaluate(async () => {

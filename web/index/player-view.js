@@ -9,7 +9,8 @@
  */
 import { getSections } from '../pipeline/library.js';
 import { startPlayback, togglePlayback } from '../pipeline/playback-controls.js';
-import { isSectionWav, joinWavs } from '../pipeline/section-audio.js';
+import { whenPlaying } from '../pipeline/sarv-player.js';
+import { isSectionWav, joinWavs, readyForJoining, wavDuration } from '../pipeline/section-audio.js';
 import { contiguousBlobs } from '../pipeline/section-summary.js';
 import { createCassette } from './cassette.js';
 import { safeFileName } from './downloads.js';
@@ -42,8 +43,20 @@ function loadSettled(audio) {
   });
 }
 
-/** Resolves when the page's thread next has nothing more urgent to do. */
-const idle = () => new Promise((resolve) => requestIdleCallback(() => resolve(), { timeout: 1000 }));
+// Enough sections to start a long sarv from, if they reach past its starting point.
+const firstSectionCount = 32;
+const startingLead = 30;
+
+/** Whether the sections reach `startingLead` seconds beyond the position. */
+function reachesBeyond(blobs, position) {
+  return blobs.reduce((seconds, blob) => seconds + wavDuration(blob), 0) >= position + startingLead;
+}
+
+/**
+ * The sections with those already open kept in their place: stored sections do not change, and
+ * the kept ones carry what was readied for joining them.
+ */
+const keepOpenSections = (blobs) => blobs.map((blob, index) => (state.openBlobs[index]?.size === blob.size ? state.openBlobs[index] : blob));
 
 /** Whether the player should expect no further sections of this sarv. */
 const isFinished = (record) => record.id !== state.generatingId;
@@ -62,7 +75,8 @@ async function audioProblem(blobs) {
 }
 
 /**
- * Opens a sarv in the player with every section recorded so far. A sarv that claims no recorded
+ * Opens a sarv in the player with every section recorded so far (a long sarv with its first
+ * sections, then the rest once it plays). A sarv that claims no recorded
  * section cannot be opened: nothing changes then. One whose stored audio is missing or cannot be
  * played is shown without audio, with a sentence that says why in the player's status line.
  * @param {import('../pipeline/library-store.js').SarvRecord} record
@@ -71,7 +85,12 @@ async function audioProblem(blobs) {
  */
 export async function openSarv(record, { autoplay = true, navigate = true } = {}) {
   const token = ++state.openToken;
-  const [, chunks] = await Promise.all([savePosition(), getSections(record.id)]);
+  const position = startPosition(record);
+  const [, firstChunks] = await Promise.all([savePosition(), getSections(record.id, firstSectionCount)]);
+  // Reading a sarv's sections costs a little for each: a long one starts from its first sections
+  // when they reach past the starting point, and the rest are read while it plays.
+  const startsEarly = firstChunks.length === firstSectionCount && reachesBeyond(contiguousBlobs(firstChunks), position);
+  const chunks = startsEarly || firstChunks.length < firstSectionCount ? firstChunks : await getSections(record.id);
   const blobs = contiguousBlobs(chunks);
   if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(record))) return;
   const problem = await audioProblem(blobs);
@@ -98,18 +117,31 @@ export async function openSarv(record, { autoplay = true, navigate = true } = {}
     actions.renderLibrary();
     return;
   }
-  await page.player.open(blobs, { done: isFinished(record), position: startPosition(record), autoplay });
+  await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay });
   if (token !== state.openToken) return;
-  // Joining slices every section on the page's thread (about a millisecond each in Chromium);
-  // done while the audio starts, it would hold up the first audible frame of a long sarv.
-  loadSettled(page.audio)
-    .then(idle)
-    .then(() => prepareDownload(record, token))
-    .catch((error) => setStatusMessage(error.message, true));
   page.setMediaMetadata(record);
   renderPlaybackStatus();
   if (navigate) actions.navigateTo('player');
   actions.renderLibrary();
+  // The rest of the sections and the download's join wait until the audio has started, so that
+  // neither holds up the first sound.
+  loadSettled(page.audio)
+    .then(() => whenPlaying(page.audio, !page.audio.paused))
+    .then(() => token === state.openToken && startsEarly && readTheRest(record, token))
+    .then(() => token === state.openToken && prepareDownload(record, token))
+    .catch((error) => setStatusMessage(error.message, true));
+}
+
+/** Gives the player and the reader every section of a sarv that was opened with its first ones. */
+async function readTheRest(record, token) {
+  const chunks = await getSections(record.id);
+  if (token !== state.openToken) return;
+  const found = contiguousBlobs(chunks);
+  // Stored audio that cannot be a section ends what can be played, as it would at the open.
+  const damaged = found.findIndex((blob) => !(blob instanceof Blob && blob.size >= 44));
+  state.openBlobs = keepOpenSections(damaged < 0 ? found : found.slice(0, damaged));
+  page.readerView?.update(chunks);
+  await page.player.update(state.openBlobs, isFinished(record));
 }
 
 /**
@@ -151,8 +183,8 @@ export async function refreshOpenSarv(record) {
   if (state.openRecord?.id !== record.id) return;
   const token = state.openToken;
   const chunks = await getSections(record.id);
-  const blobs = contiguousBlobs(chunks);
   if (token !== state.openToken) return;
+  const blobs = keepOpenSections(contiguousBlobs(chunks));
   // The live position wins over the one the run last read from storage.
   const live = { ...record, position: state.openRecord.position };
   state.openRecord = live;
@@ -174,7 +206,10 @@ export async function refreshOpenSarv(record) {
 export async function prepareDownload(record, token = state.openToken) {
   if (record.status !== 'ready') byId('download').hidden = true;
   if (record.status !== 'ready' || token !== state.openToken) return;
-  const blob = await joinWavs(state.openBlobs);
+  const sections = state.openBlobs;
+  // A few sections at a time, so that building the file of a long sarv never freezes the page.
+  if (!(await readyForJoining(sections, { wanted: () => token === state.openToken }))) return;
+  const blob = await joinWavs(sections);
   if (token !== state.openToken || state.openRecord?.id !== record.id) return;
   forgetDownload();
   state.downloadUrl = URL.createObjectURL(blob);

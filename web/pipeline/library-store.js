@@ -103,10 +103,11 @@ export function createLibraryStore(database, announce) {
     /**
      * The stored sections of one sarv in index order; empty when there are none.
      * @param {string} id
+     * @param {number} [count] at most this many, from the first
      * @returns {Promise<SectionChunk[]>}
      */
-    async getSections(id) {
-      return (await database).getAll('chunks', sectionRange(id));
+    async getSections(id, count) {
+      return (await database).getAll('chunks', sectionRange(id), count);
     },
 
     /**

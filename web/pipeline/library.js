@@ -20,7 +20,7 @@ const store = createLibraryStore(database, channel.announce);
 export const listSarvs = store.listSarvs;
 /** Stores a sarv record; a stored position wins. Announces. */
 export const putSarv = store.putSarv;
-/** The stored sections of one sarv in index order. */
+/** The stored sections of one sarv in index order, or only the first `count` of them. */
 export const getSections = store.getSections;
 /** Stores one section with the updated record in one transaction. Announces. */
 export const saveSection = store.saveSection;

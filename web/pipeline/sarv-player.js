@@ -1,7 +1,28 @@
-import { joinWavs } from './section-audio.js';
+import { joinWavs, readyForJoining, wavDuration } from './section-audio.js';
 
 /** Page-wide: the player that drives each audio element, for the element functions. */
 const players = new WeakMap();
+
+// Seconds of audio beyond the starting point in the first load of an open. Joining costs about
+// a millisecond per section, so a long sarv starts from its first sections; the rest is readied
+// for joining while it plays, and the player carries on into it at the end of the first load.
+const firstLoadLead = 30;
+
+/** Resolves once the element's audio is under way, or at once when it is not meant to play. */
+export function whenPlaying(audio, meantToPlay) {
+  if (!meantToPlay || (!audio.paused && audio.readyState >= audio.HAVE_FUTURE_DATA)) return Promise.resolve();
+  return new Promise((resolve) => audio.addEventListener('playing', () => resolve(), { once: true }));
+}
+
+/** How many sections the first load of an open takes: up to the position and the lead beyond. */
+function firstLoadLength(sections, position) {
+  let seconds = 0;
+  for (let count = 1; count <= sections.length; count++) {
+    seconds += wavDuration(sections[count - 1]);
+    if (seconds >= position + firstLoadLead) return count;
+  }
+  return sections.length;
+}
 
 /**
  * The player registered for an audio element, if any.
@@ -98,7 +119,7 @@ export class SarvPlayer {
     this.clear();
     this.#sections = [...sections];
     this.#done = done;
-    await this.#load(position, autoplay);
+    await this.#load(position, autoplay, firstLoadLength(this.#sections, position));
   }
 
   /**
@@ -113,6 +134,7 @@ export class SarvPlayer {
     this.#sections = [...sections];
     this.#done = done;
     this.#announce();
+    if (!this.#replacing && !this.#waiting && this.#sections.length > this.#loadedCount) this.#readyTheRest();
     return this.#resume();
   }
 
@@ -192,9 +214,14 @@ export class SarvPlayer {
     }
   }
 
-  async #load(position, play) {
+  /** Slices the sections not yet loaded while the loaded ones play, until the list changes. */
+  #readyTheRest() {
+    const sections = this.#sections;
+    readyForJoining(sections, { wanted: () => this.#sections === sections }).catch(this.#onError);
+  }
+
+  async #load(position, play, count = this.#sections.length) {
     const load = ++this.#loadCounter;
-    const count = this.#sections.length;
     this.#replacing = true;
     this.#targetPosition = position;
     this.#playIntent = play;
@@ -205,11 +232,15 @@ export class SarvPlayer {
     const audio = this.#audio;
     audio.onloadedmetadata = () => {
       if (load !== this.#loadCounter) return;
-      audio.currentTime = Math.min(position, audio.duration);
+      // A seek to where the element already is would still make the first sound wait for it.
+      const start = Math.min(position, audio.duration);
+      if (start !== audio.currentTime) audio.currentTime = start;
       this.#replacing = false;
       this.#applyRate();
       if (this.#playIntent) audio.play().catch(this.#onError);
       this.#announce();
+      // Readying the rest competes with the start of playback for the page and the browser.
+      if (this.#sections.length > count) whenPlaying(audio, this.#playIntent).then(() => this.#readyTheRest());
     };
     if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
     this.#sourceUrl = url;

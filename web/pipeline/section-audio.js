@@ -41,6 +41,40 @@ export function encodeWav(samples, rate = sectionRate) {
   return new Blob([view.buffer], { type: 'audio/wav' });
 }
 
+// Every slice of a Blob, and every part of a new Blob, is registered with the browser one call at
+// a time (about a millisecond apiece in the application's engine). A section's samples are sliced
+// once, and runs of sections are joined once into one part, for every later join of the same
+// stored sections: the player's longer loads and the download.
+const sampleSlices = new WeakMap();
+const runLength = 32;
+// A run's joined samples, under its first section; its sections tell whether a list holds the same run.
+const runSamples = new WeakMap();
+
+function samplesOf(wav) {
+  let samples = sampleSlices.get(wav);
+  if (!samples) {
+    samples = wav.slice(headerSize);
+    sampleSlices.set(wav, samples);
+  }
+  return samples;
+}
+
+function joinedRunAt(wavs, start) {
+  const run = runSamples.get(wavs[start]);
+  return run && run.sections.every((wav, offset) => wavs[start + offset] === wav) ? run.samples : null;
+}
+
+/** The samples of the sections in order, as few Blob parts as what was readied allows. */
+function sampleParts(wavs) {
+  const parts = [];
+  for (let index = 0; index < wavs.length; ) {
+    const run = index + runLength <= wavs.length ? joinedRunAt(wavs, index) : null;
+    parts.push(run ?? samplesOf(wavs[index]));
+    index += run ? runLength : 1;
+  }
+  return parts;
+}
+
 /**
  * Joins section WAVs into one WAV that plays them in order. Only a new
  * header is written; the samples are slices of the given Blobs, so nothing
@@ -54,7 +88,25 @@ export async function joinWavs(wavs) {
   for (const wav of wavs) dataSize += wav.size - headerSize;
   const view = new DataView(new ArrayBuffer(headerSize));
   writeHeader(view, dataSize, sectionRate);
-  return new Blob([view.buffer, ...wavs.map((wav) => wav.slice(headerSize))], { type: 'audio/wav' });
+  return new Blob([view.buffer, ...sampleParts(wavs)], { type: 'audio/wav' });
+}
+
+/**
+ * Readies the sections for joining one run at a time, giving the page's thread back between
+ * runs, so that a later `joinWavs` of them is one short step instead of a long task.
+ * @param {Blob[]} wavs
+ * @param {{wanted?: () => boolean}} [options] stops early once `wanted` is false
+ * @returns {Promise<boolean>} whether every section was readied
+ */
+export async function readyForJoining(wavs, { wanted = () => true } = {}) {
+  for (let start = 0; start < wavs.length; start += runLength) {
+    if (!wanted()) return false;
+    const sections = wavs.slice(start, start + runLength);
+    if (sections.length < runLength) sections.forEach(samplesOf);
+    else if (!joinedRunAt(wavs, start)) runSamples.set(sections[0], { sections, samples: new Blob(sections.map(samplesOf)) });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+  return wanted();
 }
 
 /**

@@ -1,0 +1,214 @@
+// Opening long sarvs in the application's own web view: from a card's Play to the audio element
+// playing, at 500 and at 2,000 sections, and the memory of all the application's processes (PSS)
+// while a 500-section sarv plays and over ten opens of long sarvs. Each run is a fresh start of
+// the application on the same stored library.
+// Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/player-app.mjs
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { availableParallelism, loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { encodeWav } from '../web/pipeline/section-audio.js';
+import { launchApp } from '../tests/support/app.mjs';
+import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/cdp.mjs';
+import { waitFor } from '../tests/support/desktop.mjs';
+import { blobBase64, readySarv, storeSarvExpression } from '../tests/support/seed-sarv.mjs';
+
+const LIBRARY = 'quillo://localhost/app.html';
+const runs = Number(process.env.RUNS ?? 3);
+const sectionSeconds = 2;
+const opensForGrowth = 10;
+const targets = { openMs: 150, playingMB: 700, growthMB: 50 };
+// A benchmark never hangs: past this bound it prints what it has and fails.
+const boundMs = Number(process.env.BOUND_MS ?? 15 * 60_000);
+
+const sarvs = [
+  { id: 'bench-500-a', title: 'Five hundred A', sections: 500 },
+  { id: 'bench-500-b', title: 'Five hundred B', sections: 500 },
+  { id: 'bench-2000-a', title: 'Two thousand A', sections: 2000 },
+  { id: 'bench-2000-b', title: 'Two thousand B', sections: 2000 },
+];
+
+const results = [];
+const loads = () => loadavg().map((load) => load.toFixed(2)).join(' ');
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const verdict = (value, target) => (value <= target ? 'ok' : 'OVER TARGET');
+
+function report() {
+  console.log(`load average now: ${loads()} (cat /proc/loadavg: ${readFileSync('/proc/loadavg', 'utf8').trim()}) on ${availableParallelism()} cores`);
+  console.log(`sections of ${sectionSeconds} s; each run a fresh start of the application`);
+  results.forEach((run, index) => {
+    console.log(`run ${index + 1} (load average at its start ${run.load})`);
+    if (run.idleMB !== undefined) console.log(`  PSS with the shelf shown, nothing opened yet: ${run.idleMB.toFixed(0)} MB`);
+    if (run.open500) console.log(`  open → playing, 500 sections:   ${run.open500.map((ms) => ms.toFixed(0)).join(', ')} ms`);
+    if (run.open2000) console.log(`  open → playing, 2,000 sections: ${run.open2000.map((ms) => ms.toFixed(0)).join(', ')} ms`);
+    if (run.playingMB !== undefined) console.log(`  PSS, 5 s into a 500-section sarv: ${run.playingMB.toFixed(0)} MB`);
+    if (run.afterOpensMB) console.log(`  PSS after each open of long sarvs: ${run.afterOpensMB.map((mb) => mb.toFixed(0)).join(', ')} MB`);
+    if (run.kinds) console.log(`    by process after the first open: ${kindsText(run.kinds[0])}; after the last: ${kindsText(run.kinds.at(-1))} MB`);
+    if (run.steps) {
+      const step = (key) => median(run.steps.map((times) => times[key]).filter((ms) => ms !== undefined)).toFixed(0);
+      console.log(`    median of the opens: source set (loadstart) at ${step('loadstart')} ms, metadata at ${step('loadedmetadata')} ms, playing at ${step('playing')} ms`);
+    }
+    if (run.afterCollectionMB !== undefined) console.log(`  PSS after a garbage collection of the page: ${run.afterCollectionMB.toFixed(0)} MB`);
+  });
+  const all = (key) => results.flatMap((run) => run[key] ?? []);
+  const summary = (label, values, target, unit) =>
+    values.length &&
+    console.log(`${label.padEnd(44)}median ${median(values).toFixed(0)} ${unit}, worst ${Math.max(...values).toFixed(0)} ${unit}   target ≤ ${target} ${unit}: ${verdict(Math.max(...values), target)}`);
+  summary('open → playing, 500 sections', all('open500'), targets.openMs, 'ms');
+  summary('open → playing, 2,000 sections', all('open2000'), targets.openMs, 'ms');
+  summary('PSS while a 500-section sarv plays', all('playingMB'), targets.playingMB, 'MB');
+  const growth = results.filter((run) => run.afterOpensMB?.length === opensForGrowth).map((run) => run.afterOpensMB.at(-1) - run.afterOpensMB[0]);
+  summary(`PSS growth over ${opensForGrowth} opens (last − first)`, growth, targets.growthMB, 'MB');
+}
+
+/** The application's process and every process below it. */
+function processTree(rootPid) {
+  const parents = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      // The command name may hold spaces and parentheses: the fields start after the last ")".
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // The process ended while the list was read.
+    }
+  }
+  const tree = [rootPid];
+  for (let i = 0; i < tree.length; i++) for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
+  return tree;
+}
+
+/** PSS of each of the application's processes, in megabytes, by kind ("browser", "renderer", "gpu-process", …). */
+function pssByKind(rootPid) {
+  const kinds = {};
+  for (const pid of processTree(rootPid)) {
+    try {
+      const kind = pid === rootPid ? 'browser' : (/--type=([\w-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'))?.[1] ?? 'other');
+      const kilobytes = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+      kinds[kind] = (kinds[kind] ?? 0) + kilobytes / 1024;
+    } catch {
+      // The process ended while it was read.
+    }
+  }
+  return kinds;
+}
+
+/** PSS of the application's processes together, in megabytes. */
+const applicationPss = (rootPid) => Object.values(pssByKind(rootPid)).reduce((sum, mb) => sum + mb, 0);
+const kindsText = (kinds) => Object.entries(kinds).map(([kind, mb]) => `${kind} ${mb.toFixed(0)}`).join(', ');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+/** Shows the shelf, clicks the card's Play and resolves with the milliseconds until "playing". */
+const openFromCard = (title) => `new Promise((resolve, reject) => {
+  const audio = document.getElementById('audio');
+  audio.pause();
+  location.hash = '#library';
+  const started = performance.now();
+  const click = () => {
+    const card = [...document.querySelectorAll('#library > article')].find((item) => item.querySelector('h3')?.textContent === ${JSON.stringify(title)});
+    const play = card?.querySelector('.sarv-play');
+    if (!play || document.getElementById('library-view').hidden) {
+      if (performance.now() - started > 10000) reject(new Error('no card to play for ${title}'));
+      else setTimeout(click, 20);
+      return;
+    }
+    const timeout = setTimeout(() => reject(new Error('${title} not playing after 30 s')), 30000);
+    const clicked = performance.now();
+    const at = {};
+    for (const event of ['loadstart', 'loadedmetadata']) audio.addEventListener(event, () => (at[event] ??= performance.now() - clicked), { once: true });
+    audio.addEventListener('playing', () => { clearTimeout(timeout); resolve({ playing: performance.now() - clicked, ...at }); }, { once: true });
+    play.click();
+  };
+  setTimeout(click, 50);
+})`;
+
+async function startLibrary(dataDir) {
+  const app = launchApp({ dataDir });
+  const pages = await waitForPages(app.port, [LIBRARY]);
+  const library = await PageSession.open(pages.find((page) => page.url === LIBRARY).webSocketDebuggerUrl);
+  await waitForHostBridge(library);
+  return { app, library };
+}
+
+async function seed(dataDir) {
+  const { app, library } = await startLibrary(dataDir);
+  try {
+    // A few distinct section WAVs, so the stored sections are not all one file.
+    const wavs = [];
+    for (let tone = 1; tone <= 4; tone++) {
+      const samples = Float32Array.from({ length: 24000 * sectionSeconds }, (_, i) => 0.1 * Math.sin((i * tone * 2 * Math.PI) / 120));
+      wavs.push(await blobBase64(encodeWav(samples)));
+    }
+    for (const [index, sarv] of sarvs.entries()) {
+      const parts = Array.from({ length: sarv.sections }, (_, i) => `Section ${i + 1} of ${sarv.title}.`);
+      const record = readySarv({ id: sarv.id, title: sarv.title, text: parts.join('\n\n'), parts, seconds: parts.map(() => sectionSeconds) });
+      await library.evaluate(storeSarvExpression({ ...record, created: 1000 + index }, wavs));
+    }
+    library.close();
+  } finally {
+    await app.stop();
+  }
+}
+
+async function run(dataDir) {
+  const result = { load: loads() };
+  results.push(result);
+  const { app, library } = await startLibrary(dataDir);
+  try {
+    await waitFor(() => library.evaluate(`document.querySelectorAll('#library > article').length >= ${sarvs.length}`), {
+      what: 'the shelf with the stored sarvs',
+      timeoutMs: 30000,
+    });
+    await sleep(2000);
+    result.idleMB = applicationPss(app.child.pid);
+    const open = async (sarv, into) => {
+      const times = await library.evaluate(openFromCard(sarv.title));
+      result.steps.push(times);
+      into.push(times.playing);
+    };
+    result.steps = [];
+    result.open500 = [];
+    result.open2000 = [];
+    await open(sarvs[0], result.open500);
+    await open(sarvs[2], result.open2000);
+    await open(sarvs[1], result.open500);
+    await sleep(5000);
+    result.playingMB = applicationPss(app.child.pid);
+
+    result.afterOpensMB = [];
+    for (let index = 0; index < opensForGrowth; index++) {
+      await open(sarvs[2 + (index % 2)], result.open2000);
+      await sleep(2000);
+      const kinds = pssByKind(app.child.pid);
+      result.afterOpensMB.push(Object.values(kinds).reduce((sum, mb) => sum + mb, 0));
+      result.kinds ??= [];
+      result.kinds.push(kinds);
+    }
+    // Tells memory the page still holds from what only waits for the page's garbage collector.
+    await library.send('HeapProfiler.collectGarbage');
+    await sleep(2000);
+    result.afterCollectionMB = applicationPss(app.child.pid);
+    library.close();
+  } finally {
+    await app.stop();
+  }
+}
+
+const dataDir = mkdtempSync(join(tmpdir(), 'quillo-player-bench-'));
+const bound = setTimeout(() => {
+  console.log(`stopped after ${boundMs / 1000} s without finishing`);
+  report();
+  process.exit(1);
+}, boundMs);
+try {
+  await seed(dataDir);
+  for (let index = 0; index < runs; index++) await run(dataDir);
+  report();
+} catch (error) {
+  report();
+  throw error;
+} finally {
+  clearTimeout(bound);
+  rmSync(dataDir, { recursive: true, force: true });
+}
