@@ -9,6 +9,7 @@ import { startModelHub } from '../fixtures/model-hub.mjs';
 import { mp3Copies, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { launchApp } from '../support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
+import { forgetProviderKeys, storeProviderKey } from '../support/library-app.mjs';
 import { holdDisplay, sleep, startWindowManager, waitFor, xdotool } from '../support/desktop.mjs';
 import {
   fireHeldTimersInPage,
@@ -54,8 +55,7 @@ describe('making sarvs in the library window', () => {
 
   /** Chooses a provider as the Settings select does; its stored key comes from the secret service. */
   const chooseProvider = async (provider, key) => {
-    const saved = await library.evaluate(`__QUILLO_HOST__.invoke('save_key', ${JSON.stringify({ provider, key })}).then(() => true)`);
-    assert.equal(saved, true);
+    assert.equal(await storeProviderKey(library, provider, key), true);
     await evaluate((provider) => {
       const select = document.getElementById('provider');
       select.value = provider;
@@ -113,10 +113,7 @@ describe('making sarvs in the library window', () => {
   });
 
   after(async () => {
-    // The test keyring outlives the application: other tests expect no stored keys.
-    for (const provider of ['deepinfra', 'elevenlabs']) {
-      await library?.evaluate(`__QUILLO_HOST__.invoke('save_key', ${JSON.stringify({ provider, key: '' })}).then(() => true)`);
-    }
+    await forgetProviderKeys(library);
     library?.close();
     await app?.stop();
     await fakes?.close();

@@ -89,3 +89,24 @@ export async function waitInPage(session, expression, { timeoutMs = 20000, what 
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
 }
+
+/**
+ * Stores a remote voice's key through the host, in the keyring the tests run with; an empty key
+ * deletes it.
+ * @param {PageSession} session
+ * @param {string} provider
+ * @param {string} key
+ */
+export function storeProviderKey(session, provider, key) {
+  return session.evaluate(`__QUILLO_HOST__.invoke('save_key', ${JSON.stringify({ provider, key })}).then(() => true)`);
+}
+
+/**
+ * Deletes the keys of both remote voices: the test keyring outlives the application, and other
+ * tests expect no stored keys.
+ * @param {PageSession | undefined} session none when the application never came up
+ */
+export async function forgetProviderKeys(session) {
+  if (!session) return;
+  for (const provider of ['deepinfra', 'elevenlabs']) await storeProviderKey(session, provider, '');
+}
