@@ -115,6 +115,47 @@ describe('the library shelf and player in the application', () => {
     assert.equal(text.toString('utf8'), 'Read aloud, word by word.');
   });
 
+  test('switching sarvs never leaves the Download link on the previous sarv’s address', async () => {
+    const first = await inLibrary(`document.getElementById('download').getAttribute('href')`);
+    assert.match(first, /^blob:/);
+    // Every state the link goes through from here, and every address the page revokes.
+    await inLibrary(`(() => {
+      const link = document.getElementById('download');
+      window.revokedUrls = new Set();
+      const revoke = URL.revokeObjectURL.bind(URL);
+      URL.revokeObjectURL = (url) => (window.revokedUrls.add(url), revoke(url));
+      const record = () => ({ href: link.getAttribute('href'), hidden: link.hidden, revoked: window.revokedUrls.has(link.getAttribute('href')) });
+      window.linkStates = [];
+      new MutationObserver(() => window.linkStates.push(record())).observe(link, { attributes: true });
+      window.linkNow = record;
+      return true;
+    })()`);
+    const linkStates = () => inLibrary(`[...window.linkStates.splice(0), window.linkNow()]`);
+
+    // An unfinished sarv has no complete audio: no address at all while it plays.
+    await inLibrary(`[...document.querySelectorAll('#library > article[data-article="paused-1"] button')].find((b) => b.textContent === 'Listen now').click()`);
+    await waitInLibrary(`location.hash === '#sarv=paused-1' && document.getElementById('audio').currentTime > 0.3`, 'the unfinished sarv playing');
+    await sleep(500);
+    const unfinished = await linkStates();
+    assert.deepEqual(unfinished.filter((state) => state.href !== null || !state.hidden), [], JSON.stringify(unfinished));
+
+    // A complete sarv: the link shows only on a fresh address of its own audio.
+    await click('#library-link');
+    await click(cardButton('ready-1', '.sarv-play'));
+    await waitInLibrary(`location.hash === '#sarv=ready-1' && !document.getElementById('download').hidden`, 'the download link again');
+    const complete = await linkStates();
+    assert.deepEqual(complete.filter((state) => !state.hidden && (state.revoked || state.href === first || state.href === null)), [], JSON.stringify(complete));
+    const last = complete.at(-1);
+    assert.match(last.href, /^blob:/);
+    assert.notEqual(last.href, first);
+    assert.equal(await inLibrary(`document.getElementById('download').download`), 'Morning the long read.wav');
+
+    // Left as the next test expects it: open, paused, seen from the shelf.
+    await click('#library-link');
+    await click('#now-playing-toggle');
+    await waitInLibrary(`document.getElementById('audio').paused`, 'the pause');
+  });
+
   test('Remove asks natively: Escape keeps the sarv, Return removes it and closes the player', async () => {
     const answer = async (key) => {
       const known = new Set((await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).split('\n'));

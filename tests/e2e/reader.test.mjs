@@ -1,18 +1,22 @@
 // The reader in the application's web view (its engine is older than the page tests' Chromium):
-// a stored sarv opened at "#read=" follows the audio with its mark, and the floating player's
-// button stays hidden because the engine has no Document Picture-in-Picture.
+// a stored sarv opened at "#read=" follows the audio with its mark (a long one's too, across the
+// player's carry-on into its whole join), and the floating player's button stays hidden because
+// the engine has no Document Picture-in-Picture.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import { launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
 import { holdDisplay, waitFor } from '../support/desktop.mjs';
-import { seedLibraryExpression, threeSectionSarv } from '../support/library-seed.mjs';
+import { seedLibraryExpression, sectionsOf, seededSarv, threeSectionSarv } from '../support/library-seed.mjs';
 
 const libraryUrl = 'quillo://localhost/app.html';
 const seeded = threeSectionSarv('reader-e2e');
 const sarv = seeded.record;
 const { parts } = sarv;
+// Long enough to open from its first sections (30 s of them) and carry on into the whole join.
+const longParts = Array.from({ length: 40 }, (_, index) => `Line ${index} of the long text, one section of it read at a time.`);
+const long = seededSarv({ id: 'long-e2e', title: 'Long', text: longParts.join('\n\n'), parts: longParts, status: 'ready' }, sectionsOf(40));
 
 let app;
 let library;
@@ -24,7 +28,7 @@ before(async () => {
   const pages = await waitForPages(app.port, pageUrls);
   library = await PageSession.open(pages.find((page) => page.url === libraryUrl).webSocketDebuggerUrl);
   // A quiet tone per section, so that the element really plays audio.
-  await library.evaluate(seedLibraryExpression([seeded]));
+  await library.evaluate(seedLibraryExpression([seeded, long]));
   // Start-up routes from the address: the reader opens the stored sarv.
   await library.evaluate(`location.hash = '#read=${sarv.id}'; location.reload(); true`);
   await new Promise((resolve) => setTimeout(resolve, 200));
@@ -90,4 +94,43 @@ test('the floating player button stays hidden: the engine has no Document Pictur
     engineHasIt: 'documentPictureInPicture' in window,
   })`);
   assert.deepEqual(floating, { hidden: true, rendered: false, engineHasIt: false });
+});
+
+test('a long sarv carrying on into its whole join keeps the mark and the scroll position where the listener is', async () => {
+  await library.evaluate(`location.hash = '#read=long-e2e'; true`);
+  await waitFor(
+    () => library.evaluate(`!document.getElementById('reading-view').hidden && document.getElementById('reading-text').children.length === 40 && document.getElementById('audio').duration === 30`),
+    { what: 'the long sarv open in the reader with its first 30 s loaded', timeoutMs: 15000 },
+  );
+  const seen = await library.evaluate(`new Promise((resolve, reject) => {
+    const audio = document.getElementById('audio');
+    const spans = [...document.getElementById('reading-text').children];
+    const marked = () => spans.findIndex((span) => span.classList.contains('reading-current'));
+    const until = (check, what) => new Promise((done, fail) => {
+      const timer = setTimeout(() => fail(new Error('timed out waiting for ' + what)), 20000);
+      const step = () => (check() ? (clearTimeout(timer), done()) : requestAnimationFrame(step));
+      step();
+    });
+    (async () => {
+      const toggle = document.querySelector('#reading-player [data-toggle]');
+      await until(() => !toggle.disabled, 'the play control');
+      toggle.click();
+      await until(() => !audio.paused && audio.currentTime > 0.1, 'playback');
+      // Close to the end of the first load, as a listener who skipped ahead would be.
+      audio.currentTime = 28.5;
+      await until(() => marked() === 28, 'the mark on section 28');
+      const seen = { before: scrollY, lowest: scrollY, marks: [marked()], durations: [audio.duration] };
+      addEventListener('scroll', () => (seen.lowest = Math.min(seen.lowest, scrollY)));
+      new MutationObserver(() => seen.marks.push(marked())).observe(document.getElementById('reading-text'), { attributes: true, subtree: true });
+      audio.addEventListener('durationchange', () => seen.durations.push(audio.duration));
+      await until(() => marked() === 31, 'the mark on section 31, past the swap');
+      audio.pause();
+      return seen;
+    })().then(resolve, reject);
+  })`);
+  assert.ok(seen.before > 0, `the reader was scrolled down (scrollY ${seen.before})`);
+  assert.equal(seen.durations.at(-1), 40, `the player carried on into the whole join: ${JSON.stringify(seen.durations)}`);
+  // The end of the first load takes the mark away for a moment (-1); no other section is marked.
+  assert.deepEqual([...new Set(seen.marks.filter((index) => index >= 0))], [28, 29, 30, 31], `marks seen: ${JSON.stringify(seen.marks)}`);
+  assert.ok(seen.lowest >= seen.before, `scrolled up to ${seen.lowest} from ${seen.before}`);
 });
