@@ -11,7 +11,7 @@ import { startModelHub } from '../tests/fixtures/model-hub.mjs';
 import { launchApp } from '../tests/support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/cdp.mjs';
 import { prepareMakingPage } from '../tests/support/making-page.mjs';
-import { readySarv } from '../tests/support/seed-sarv.mjs';
+import { sectionsOf, seededSarv } from '../tests/support/library-seed.mjs';
 import { fillLibraryInPage } from './pages/library-seed.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
@@ -24,7 +24,10 @@ const text = 'The first section of this sarv is short, so that it can start to p
 // A stored sarv of a few thousand characters in eight sections, as the library is seeded with.
 const sentence = 'A sentence of the sarv that is read aloud, with a few words more. ';
 const seededParts = Array.from({ length: 8 }, (_, index) => `${index}. ${sentence.repeat(12)}`);
-const seeded = readySarv({ id: 'seeded', title: 'a title of a usual length', text: seededParts.join('\n\n'), parts: seededParts, seconds: seededParts.map(() => 15) });
+const { record: seeded } = seededSarv(
+  { id: 'seeded', title: 'a title of a usual length', text: seededParts.join('\n\n'), parts: seededParts, status: 'ready' },
+  sectionsOf(seededParts.length, 15),
+);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Before any page script: the moments of each section store's commit, of the speech requests and

@@ -6,11 +6,10 @@
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { encodeWav } from '../web/pipeline/section-audio.js';
 import { launchApp } from '../tests/support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/cdp.mjs';
 import { waitFor } from '../tests/support/desktop.mjs';
-import { blobBase64, readySarv, storeSarvExpression } from '../tests/support/seed-sarv.mjs';
+import { sectionsOf, seededSarv, seedLibraryExpression } from '../tests/support/library-seed.mjs';
 
 const LIBRARY = 'quillo://localhost/app.html';
 const runs = Number(process.env.RUNS ?? 3);
@@ -134,16 +133,13 @@ async function startLibrary(dataDir) {
 async function seed(dataDir) {
   const { app, library } = await startLibrary(dataDir);
   try {
-    // A few distinct section WAVs, so the stored sections are not all one file.
-    const wavs = [];
-    for (let tone = 1; tone <= 4; tone++) {
-      const samples = Float32Array.from({ length: 24000 * sectionSeconds }, (_, i) => 0.1 * Math.sin((i * tone * 2 * Math.PI) / 120));
-      wavs.push(await blobBase64(encodeWav(samples)));
-    }
     for (const [index, sarv] of sarvs.entries()) {
       const parts = Array.from({ length: sarv.sections }, (_, i) => `Section ${i + 1} of ${sarv.title}.`);
-      const record = readySarv({ id: sarv.id, title: sarv.title, text: parts.join('\n\n'), parts, seconds: parts.map(() => sectionSeconds) });
-      await library.evaluate(storeSarvExpression({ ...record, created: 1000 + index }, wavs));
+      const seeded = seededSarv(
+        { id: sarv.id, title: sarv.title, text: parts.join('\n\n'), parts, status: 'ready', created: 1000 + index },
+        sectionsOf(sarv.sections, sectionSeconds),
+      );
+      await library.evaluate(seedLibraryExpression([seeded]));
     }
     library.close();
   } finally {

@@ -19,8 +19,10 @@ async function quitThroughAppMenu(main) {
   await xdotool('key', '--delay', 80, 'Up', 'Return');
 }
 
-async function quitWithKeys(main) {
-  await xdotool('key', '--window', main, 'ctrl+q');
+// Typed into the focused window, as a user does: the library window has the focus by then, and an
+// event sent to a window id fails outright when the window manager has just replaced that window.
+async function quitWithKeys() {
+  await xdotool('key', '--clearmodifiers', 'ctrl+q');
 }
 
 describe('quitting from the library window under a window manager', () => {
