@@ -137,7 +137,7 @@ try {
   console.log(`Make to the first section stored, tiny on-device voice loaded, in the application (${runs} runs each, medians)`);
   for (const size of sizes) {
     await waitForHostBridge(library);
-    await evaluate(fillLibraryInPage, { template: seeded, count: size });
+    await evaluate(fillLibraryInPage, { templates: [seeded], count: size });
     await library.send('Page.navigate', { url: LIBRARY });
     await sleep(200);
     await waitForHostBridge(library);

@@ -11,6 +11,7 @@ import { launchApp } from '../tests/support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/cdp.mjs';
 import { startWindowManager, waitFor, xdotool } from '../tests/support/desktop.mjs';
 import { threeSections } from '../tests/support/making-page.mjs';
+import { fillLibraryInPage } from './pages/library-seed.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
 const runs = Number(process.env.RUNS ?? 3);
@@ -35,50 +36,30 @@ const probe = `(() => {
   };
 })()`;
 
-// Runs in the page: replaces the library with `count` sarvs of a few thousand characters each,
-// newest first by id number; one in ten is paused half made.
-function seedInPage(count) {
-  const sentence = 'A sentence of the sarv that is read aloud, with a few words more. ';
-  const parts = Array.from({ length: 8 }, (_, index) => `${index}. ${sentence.repeat(12)}`);
-  const text = parts.join('\n\n');
-  return new Promise((resolve, reject) => {
-    const opening = indexedDB.open('lumaro-reader');
-    opening.onerror = () => reject(opening.error);
-    opening.onsuccess = () => {
-      const database = opening.result;
-      const transaction = database.transaction(['articles', 'chunks'], 'readwrite');
-      const articles = transaction.objectStore('articles');
-      articles.clear();
-      transaction.objectStore('chunks').clear();
-      for (let index = 0; index < count; index += 1) {
-        const ready = index % 10 !== 0;
-        articles.put({
-          id: `bench-${index}`,
-          title: `Sarv number ${index}: a title of a usual length`,
-          text,
-          source: index % 2 ? `https://example.org/article/${index}` : '',
-          provider: 'local',
-          voice: 'af_heart',
-          voiceName: 'Heart',
-          model: 'hexgrad/Kokoro-82M',
-          parts,
-          completed: ready ? parts.length : 4,
-          savedCount: ready ? parts.length : 4,
-          duration: 120 + (index % 900),
-          position: index % 3 === 0 ? 30 : 0,
-          status: ready ? 'ready' : 'paused',
-          error: '',
-          created: 1_700_000_000_000 + index,
-        });
-      }
-      transaction.oncomplete = () => {
-        database.close();
-        resolve(count);
-      };
-      transaction.onerror = () => reject(transaction.error);
-    };
-  });
-}
+// Sarvs of a few thousand characters each, taken in turn to fill the library: one in ten paused
+// half made, every other one from a web address, every third with a saved position.
+const sentence = 'A sentence of the sarv that is read aloud, with a few words more. ';
+const parts = Array.from({ length: 8 }, (_, index) => `${index}. ${sentence.repeat(12)}`);
+const shelfTemplates = Array.from({ length: 30 }, (_, index) => {
+  const ready = index % 10 !== 0;
+  return {
+    title: 'a title of a usual length',
+    text: parts.join('\n\n'),
+    source: index % 2 ? `https://example.org/article/${index}` : '',
+    provider: 'local',
+    voice: 'af_heart',
+    voiceName: 'Heart',
+    model: 'hexgrad/Kokoro-82M',
+    parts,
+    completed: ready ? parts.length : 4,
+    savedCount: ready ? parts.length : 4,
+    duration: 120 + index * 29,
+    position: index % 3 === 0 ? 30 : 0,
+    status: ready ? 'ready' : 'paused',
+    error: '',
+    created: 1_700_000_000_000,
+  };
+});
 
 // Runs in the page: writes a new title into one stored sarv, as another page of the origin would,
 // and announces the change on the library channel.
@@ -174,7 +155,7 @@ async function main() {
     await waitForHostBridge(library);
 
     for (const count of startSizes) {
-      await evaluate(seedInPage, count);
+      await evaluate(fillLibraryInPage, { templates: shelfTemplates, count });
       const loads = [];
       for (let run = 0; run < runs; run += 1) loads.push(await load());
       console.log(
@@ -186,7 +167,7 @@ async function main() {
     const key = 'sk-bench-shelf';
     await evaluate((key) => __QUILLO_HOST__.invoke('save_key', { provider: 'deepinfra', key }), key);
     for (const count of changeSizes) {
-      await evaluate(seedInPage, count);
+      await evaluate(fillLibraryInPage, { templates: shelfTemplates, count });
       await load();
       const settle = async () => {
         await evaluate(() => {
@@ -214,7 +195,7 @@ async function main() {
           return true;
         }, hash);
       for (let run = 0; run < runs; run += 1) {
-        const id = `bench-${count - 10 - run}`;
+        const id = `seeded-${count - 10 - run}`;
         const title = `Retitled ${run}`;
         await evaluate(markInPage);
         await evaluate(retitleInPage, { id, title });
@@ -224,7 +205,7 @@ async function main() {
         const before = await evaluate(() => document.querySelectorAll('#library > article').length);
         let known = await visibleWindows();
         await evaluate(markInPage);
-        await evaluate((id) => document.querySelector(`#library > article[data-article="${id}"] .sarv-remove`).click(), `bench-${count - 20 - run}`);
+        await evaluate((id) => document.querySelector(`#library > article[data-article="${id}"] .sarv-remove`).click(), `seeded-${count - 20 - run}`);
         await answerYes(known);
         await until((before) => document.querySelectorAll('#library > article').length === before - 1, before, 'the card removed');
         await settled('remove');

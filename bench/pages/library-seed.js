@@ -1,10 +1,11 @@
 /**
- * Runs in the library page (sent as its source): replaces the stored library with `count` copies
- * of `template`, each under its own id, title and time, as a user's long-kept library would hold.
- * @param {{ template: object, count: number }} library
+ * Runs in the library page (sent as its source): replaces the stored library with `count` sarvs,
+ * copies of `templates` taken in turn, each under its own id ("seeded-" and its number), title and
+ * time, as a user's long-kept library would hold.
+ * @param {{ templates: object[], count: number }} library
  * @returns {Promise<number>}
  */
-export function fillLibraryInPage({ template, count }) {
+export function fillLibraryInPage({ templates, count }) {
   return new Promise((resolve, reject) => {
     const opening = indexedDB.open('lumaro-reader');
     opening.onerror = () => reject(opening.error);
@@ -15,6 +16,7 @@ export function fillLibraryInPage({ template, count }) {
       articles.clear();
       transaction.objectStore('chunks').clear();
       for (let index = 0; index < count; index += 1) {
+        const template = templates[index % templates.length];
         articles.put({ ...template, id: `seeded-${index}`, title: `Sarv number ${index}: ${template.title}`, created: template.created - count + index });
       }
       transaction.oncomplete = () => {
