@@ -83,6 +83,18 @@ export function inputSpan(outputFrom, outputTo, fromRate, toRate) {
 }
 
 /**
+ * How many output samples can be made from the input samples before `inputEnd` alone: those
+ * whose filter reaches no further.
+ * @param {number} inputEnd
+ * @param {number} fromRate
+ * @param {number} toRate
+ */
+export function outputsBefore(inputEnd, fromRate, toRate) {
+  const { up, down, width } = filterFor(fromRate, toRate);
+  return Math.max(0, Math.ceil(((inputEnd - width) * up) / down));
+}
+
+/**
  * Output samples [outputFrom, outputTo) of a whole input of `inputLength` samples, from a piece
  * of it that starts at input sample `pieceStart` and holds at least `inputSpan` of them. Pieces
  * of one input give exactly the samples of the whole input resampled at once, so that parts of a
