@@ -247,13 +247,25 @@ describe('library changes from other pages', () => {
   it('a burst of five "changed" messages within 150 ms of each other reloads once, 150 ms after the last', async () => {
     const page = await library.openLibrary({
       beforeLoad: () => {
-        // Every library load reads the "articles" store; count those reads and the messages heard.
+        // Every library load reads the "articles" store, on the page or by asking the shelf
+        // worker; count those reads and the messages heard.
         window.libraryReads = 0;
         window.messagesHeard = 0;
         const transaction = IDBDatabase.prototype.transaction;
         IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
           if (String(stores) === 'articles' && (mode ?? 'readonly') === 'readonly') window.libraryReads += 1;
           return transaction.call(this, stores, mode, ...rest);
+        };
+        window.Worker = class extends window.Worker {
+          constructor(url, options) {
+            super(url, options);
+            this.readsLibrary = String(url).includes('shelf');
+          }
+
+          postMessage(...args) {
+            if (this.readsLibrary) window.libraryReads += 1;
+            super.postMessage(...args);
+          }
         };
         new BroadcastChannel('library').onmessage = () => (window.messagesHeard += 1);
       },

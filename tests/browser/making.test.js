@@ -21,12 +21,23 @@ afterEach(() => fakes.reset());
  * `diskStaysFull` every store after it fails too.
  */
 function pageSetup({ storageEstimate, failSectionStore, diskStaysFull }) {
-  // Every read of the whole list of sarvs, whoever makes it.
+  // Every read of the whole list of sarvs, whoever makes it: the page, or the shelf worker asked.
   window.libraryReads = 0;
   const getAll = IDBObjectStore.prototype.getAll;
   IDBObjectStore.prototype.getAll = function (...args) {
     if (this.name === 'articles') window.libraryReads += 1;
     return getAll.apply(this, args);
+  };
+  window.Worker = class extends window.Worker {
+    constructor(url, options) {
+      super(url, options);
+      this.readsLibrary = String(url).includes('shelf');
+    }
+
+    postMessage(...args) {
+      if (this.readsLibrary) window.libraryReads += 1;
+      super.postMessage(...args);
+    }
   };
   if (storageEstimate) navigator.storage.estimate = async () => storageEstimate;
   if (failSectionStore) {
