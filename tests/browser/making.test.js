@@ -5,6 +5,7 @@ import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { commandCalls } from '../support/fake-host.mjs';
 import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
+import { countShelfWorkerReads } from '../support/shelf-worker-reads.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
@@ -28,17 +29,6 @@ function pageSetup({ storageEstimate, failSectionStore, diskStaysFull }) {
     if (this.name === 'articles') window.libraryReads += 1;
     return getAll.apply(this, args);
   };
-  window.Worker = class extends window.Worker {
-    constructor(url, options) {
-      super(url, options);
-      this.readsLibrary = String(url).includes('shelf');
-    }
-
-    postMessage(...args) {
-      if (this.readsLibrary) window.libraryReads += 1;
-      super.postMessage(...args);
-    }
-  };
   if (storageEstimate) navigator.storage.estimate = async () => storageEstimate;
   if (failSectionStore) {
     const put = IDBObjectStore.prototype.put;
@@ -60,7 +50,7 @@ async function openMakingPage({ answers, hash, storageEstimate, failSectionStore
   const page = await library.openLibrary({
     answers,
     hash,
-    beforeLoad: pageSetup,
+    beforeLoad: [countShelfWorkerReads, pageSetup],
     beforeLoadArg: { storageEstimate, failSectionStore, diskStaysFull },
   });
   await page.waitForFunction(() => document.activeElement?.matches('h1, h2'));
