@@ -1,10 +1,11 @@
 /**
- * Turns a remote voice's answer into 24,000 Hz samples off the page's main thread: a WAV's
- * integers, or ElevenLabs' JSON, Base64 text and MP3 (WebCodecs) with the change of rate. Audio
- * that this worker cannot decode goes back as bytes, for the run's audio context to decode or to
- * refuse.
+ * Calls a remote voice and turns its answer into 24,000 Hz samples off the page's main thread:
+ * the request and the bounded read of the answer, then a WAV's integers, or ElevenLabs' JSON,
+ * Base64 text and MP3 (WebCodecs) with the change of rate. Audio that this worker cannot decode
+ * goes back as bytes, for the run's audio context to decode or to refuse.
  *
- * Request: {id, kind: 'wav'|'elevenlabs', body: ArrayBuffer (the answer), text (the section text sent)}.
+ * Request: {id, provider, request: {url, headers, body}, text (the section text sent)}, and
+ * {id, abort: true} to stop that call's exchange.
  * Reply: {id, samples, words} or {id, undecoded: ArrayBuffer, words} or {id, error: {name, message}}.
  */
 import { wordTimingsFromAlignment } from './alignment-words.js';
@@ -12,6 +13,7 @@ import { base64Bytes } from './base64-bytes.js';
 import { mp3Frames } from './mp3-frames.js';
 import { incompleteMessage } from './provider-answer.js';
 import { resample } from './resample.js';
+import { callService } from './service-call.js';
 import { firstChannelSamples, readWavLayout } from './wav-samples.js';
 
 const sectionRate = 24000;
@@ -78,20 +80,39 @@ function wavSamples(bytes) {
 /** Posts the samples, or else the bytes back, moving rather than copying either. */
 function reply(id, samples, bytes, words) {
   if (samples) self.postMessage({ id, samples, words }, [samples.buffer]);
-  else self.postMessage({ id, undecoded: bytes.buffer, words }, [bytes.buffer]);
+  else {
+    const whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
+    self.postMessage({ id, undecoded: whole, words }, [whole]);
+  }
 }
 
-self.addEventListener('message', async ({ data: { id, kind, body, text } }) => {
+/** The exchanges under way, by call id, so that the page can stop one. */
+const exchanges = new Map();
+
+async function answerSection(id, provider, request, text) {
+  const controller = new AbortController();
+  exchanges.set(id, controller);
+  let body;
   try {
-    if (kind === 'wav') {
-      const bytes = new Uint8Array(body);
-      return reply(id, wavSamples(bytes), bytes);
-    }
-    const answer = JSON.parse(new TextDecoder().decode(body));
-    const words = wordTimingsFromAlignment(text, answer.alignment);
-    const bytes = base64Bytes(answer.audio_base64);
-    reply(id, await decodeMp3(bytes), bytes, words);
+    body = await callService(request, provider, controller.signal);
+  } finally {
+    exchanges.delete(id);
+  }
+  if (provider !== 'elevenlabs') return reply(id, wavSamples(body), body);
+  const answer = JSON.parse(new TextDecoder().decode(body));
+  const words = wordTimingsFromAlignment(text, answer.alignment);
+  const bytes = base64Bytes(answer.audio_base64);
+  return reply(id, await decodeMp3(bytes), bytes, words);
+}
+
+self.addEventListener('message', async ({ data: { id, abort, provider, request, text } }) => {
+  if (abort) return exchanges.get(id)?.abort();
+  try {
+    await answerSection(id, provider, request, text);
   } catch (error) {
     self.postMessage({ id, error: { name: error?.name ?? 'Error', message: String(error?.message ?? error) } });
   }
 });
+
+// Tells the page that this worker loaded: from now on a request posted here may reach the service.
+self.postMessage({ started: true });
