@@ -1,20 +1,13 @@
 import { openDB } from 'idb';
+import { createLibraryStores, libraryDatabaseName, libraryDatabaseVersion } from './library-layout.js';
 
-/** The IndexedDB database that every page of the origin shares for the sarv library. */
-export const libraryDatabaseName = 'lumaro-reader';
+export { libraryDatabaseName };
 
 /**
- * Opens the library database, creating its two stores the first time:
- * "articles" holds the sarv records by `id`, and "chunks" the section WAVs
- * under [article, index], so one sarv's sections lie together in index order.
+ * Opens the library database, creating its two stores the first time (see `createLibraryStores`).
  * @returns {Promise<import('idb').IDBPDatabase>} rejects with the platform's
  *   error when storage is switched off or unavailable
  */
 export async function openLibraryDatabase() {
-  return openDB(libraryDatabaseName, 1, {
-    upgrade(database) {
-      database.createObjectStore('articles', { keyPath: 'id' });
-      database.createObjectStore('chunks', { keyPath: ['article', 'index'] });
-    },
-  });
+  return openDB(libraryDatabaseName, libraryDatabaseVersion, { upgrade: createLibraryStores });
 }
