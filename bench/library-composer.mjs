@@ -1,13 +1,15 @@
 // The composer in the application's web view: choosing a 50-page text PDF (about 3,000 characters
 // a page) to the composer filled with all 50 pages, that no byte of the PDF reader is requested
 // before the first file is chosen, the estimate's update after pasting 250,000 characters, and
-// each keystroke typed at the end of a 250,000-character draft (real key events) to its frame.
+// each keystroke typed at the end of a 250,000-character draft (real key events) to its frame,
+// then a traced run that splits the engine's editing of a key into its steps.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/library-composer.mjs
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pagesOfText, textPdf } from '../tests/fixtures/pdf-documents.mjs';
 import { launchApp } from '../tests/support/app.mjs';
+import { splitKeystrokes, traceWhile } from '../tests/support/keystroke-trace.mjs';
 import { chooseFiles, openLibraryPage, waitInPage } from '../tests/support/library-app.mjs';
 
 const runs = Number(process.env.RUNS ?? 5);
@@ -173,6 +175,26 @@ try {
     console.log(`  key down to its frame rendered: ${figure('total')}; target 16 ms`);
     const final = await library.evaluate(`document.getElementById('text').value.length`);
     if (final !== length + 120) throw new Error(`the draft holds ${final} characters, not ${length + 120}`);
+  }
+  // A traced run: where the engine's editing time goes, step by step (tracing slows every step a
+  // little, so these figures explain the untraced ones above rather than replace them).
+  const tracedKeys = Number(process.env.TRACED_KEYS ?? 20);
+  if (tracedKeys > 0) {
+    const length = await library.evaluate(armTyping);
+    const keys = splitKeystrokes(await traceWhile(library, () => typeKeys(library, tracedKeys)));
+    if (keys.length !== tracedKeys) throw new Error(`the trace holds ${keys.length} of ${tracedKeys} typed keys`);
+    const median = (name) => keys.map((key) => key[name]).sort((a, b) => a - b)[Math.floor(keys.length / 2)];
+    const editing = median('editing');
+    const share = (name) => `${median(name).toFixed(1)} ms (${((100 * median(name)) / editing).toFixed(0)} %)`;
+    console.log(`traced typing, ${tracedKeys} keys at the end of ${length} characters, medians:`);
+    console.log(`  the engine's editing, key down's dispatch to the input event: ${editing.toFixed(1)} ms, of which`);
+    console.log(`    the key down's dispatch with the page's listeners: ${share('keydown')}`);
+    console.log(`    the editing command up to its layout (the text inserted, the text block's inline items rebuilt): ${share('insertion')}`);
+    console.log(`    the layout it forces: ${share('layout')}`);
+    console.log(`    the caret's position after the edit: ${share('caret')}`);
+    console.log(`    the text input state for the input method (the whole text): ${share('imeState')}`);
+    console.log(`    the rest: ${share('rest')}`);
+    console.log(`  the input event with the page's handlers: ${median('input').toFixed(1)} ms; the next frame's lifecycle: ${median('frame').toFixed(1)} ms`);
   }
   library.close();
 } finally {

@@ -1,10 +1,13 @@
 // From the shortcut press to the pill's audio starting, on the real application with the tiny
 // voice. Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/read-aloud.mjs
+// The press is timed from the moment the key events leave a client already connected to the X
+// server, the way a keyboard's keys reach it: a key tool's own start-up is not the application's.
 import { readFileSync } from 'node:fs';
 import { startModelHub } from '../tests/fixtures/model-hub.mjs';
 import { launchApp, pageUrls } from '../tests/support/app.mjs';
 import { PageSession, waitForPages } from '../tests/support/cdp.mjs';
 import { waitForPillMode, watchPill } from '../tests/support/pill-watch.mjs';
+import { startKeyPresser } from '../tests/support/key-presser.mjs';
 import { desktopTools } from '../tests/support/text-window.mjs';
 import { startDisplay } from '../tests/support/x-display.mjs';
 
@@ -15,7 +18,8 @@ const display = await startDisplay();
 const tools = desktopTools(display.display);
 const hub = await startModelHub();
 const app = launchApp({ env: { DISPLAY: display.display } });
-const figures = { keyTool: [], shortcut: [], copy: [], capture: [], prepare: [], synthesis: [], reply: [], start: [], player: [], total: [], rest: [] };
+const keys = await startKeyPresser(display.display);
+const figures = { keyTrip: [], shortcut: [], copy: [], capture: [], prepare: [], synthesis: [], reply: [], start: [], player: [], total: [], rest: [] };
 try {
   const pages = await waitForPages(app.port, pageUrls);
   const pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
@@ -43,10 +47,9 @@ try {
     const window = await tools.openTextWindow(`Run ${run + 1} reads this sentence. Then another one follows it.`);
     await pill.evaluate('window.__marks = {}');
     const logged = app.output.stderr.length;
-    const pressedAt = Date.now();
-    await tools.keyDown('alt+super+t');
-    const keyDownAt = Date.now();
-    await tools.keyUp('alt+super+t');
+    const press = await keys.down('alt+super+t');
+    const pressedAt = press.sent;
+    await keys.up('alt+super+t');
     let marks;
     for (;;) {
       marks = await pill.evaluate('window.__marks');
@@ -55,7 +58,7 @@ try {
     }
     const synthesis = Number(/\[pill\] section 1\/\d+ \w+ (\d+)ms/.exec(app.output.stderr.slice(logged))?.[1] ?? NaN);
     const total = marks.playing - pressedAt;
-    figures.keyTool.push(keyDownAt - pressedAt);
+    figures.keyTrip.push(press.synced - press.sent);
     figures.shortcut.push(marks.started - pressedAt);
     figures.copy.push(marks.speak - marks.started);
     figures.capture.push(marks.speak - pressedAt);
@@ -68,7 +71,7 @@ try {
     figures.rest.push(total - synthesis);
     const last = (key) => figures[key].at(-1).toFixed(0);
     console.log(
-      `run ${run + 1}: shortcut ${last('shortcut')} ms (the key tool ${last('keyTool')} ms), copy ${last('copy')} ms, ` +
+      `run ${run + 1}: shortcut ${last('shortcut')} ms (the key's trip to the server ${last('keyTrip')} ms), copy ${last('copy')} ms, ` +
         `planning and storing ${last('prepare')} ms, synthesis ${synthesis} ms, player ${last('player')} ms ` +
         `(the voice's answer and the WAV ${last('reply')} ms, the audio's start ${last('start')} ms); ` +
         `all but the synthesis ${last('rest')} ms`,
@@ -78,6 +81,7 @@ try {
   }
   pill.close();
 } finally {
+  await keys.stop();
   await app.stop();
   await hub.close();
   await display.stop();
@@ -85,7 +89,7 @@ try {
 
 const ms = (values) => `${median(values).toFixed(0)} ms`;
 console.log(`shortcut to audio playing, median of ${runs} runs on the tiny voice:`);
-console.log(`  the key tool (xdotool) pressing the key    ${ms(figures.keyTool)} (counted in the shortcut)`);
+console.log(`  the key's trip to the X server           ${ms(figures.keyTrip)} (counted in the shortcut)`);
 console.log(`  shortcut (press to "capture-started")     ${ms(figures.shortcut)}`);
 console.log(`  copy ("capture-started" to "speak")       ${ms(figures.copy)}`);
 console.log(`  capture (press to "speak")                ${ms(figures.capture)}`);

@@ -93,7 +93,8 @@ function report() {
       console.log(
         `  ${name.padEnd(10)} round ${round + 1}: answer ${r.answer.toFixed(1)} ms, whole ${r.whole.toFixed(1)} ms: own ${own.toFixed(1)} ms` +
           ` (target ≤ ${targets.ownMs}: ${own <= targets.ownMs ? 'ok' : 'OVER'}), of it on the main thread ${main.toFixed(1)} ms` +
-          ` (target ≤ ${targets.mainThreadMs}: ${main <= targets.mainThreadMs ? 'ok' : 'OVER'}); ${(r.samples / 24000).toFixed(1)} s of audio`,
+          ` (target ≤ ${targets.mainThreadMs}: ${main <= targets.mainThreadMs ? 'ok' : 'OVER'});` +
+          ` main thread per whole call ${r.mainWhole.toFixed(1)} ms, per bare answer read on the page ${r.mainAnswer.toFixed(1)} ms; ${(r.samples / 24000).toFixed(1)} s of audio`,
       );
     }
   }

@@ -257,6 +257,39 @@ describe('making sarvs in the library window', () => {
     });
   });
 
+  test("remote sections are asked for from a worker: the page's main thread sends no request to either service", async () => {
+    await sectionsAtOnce(1);
+    await evaluate(() => {
+      window.__pageServiceCalls = 0;
+      window.__pageFetch = window.fetch;
+      window.fetch = function (input, ...rest) {
+        // Both services' paths start with their API version.
+        if (new URL(String(input?.url ?? input), location.href).pathname.startsWith('/v1/')) window.__pageServiceCalls += 1;
+        return window.__pageFetch.call(this, input, ...rest);
+      };
+    });
+    try {
+      for (const [provider, key] of [
+        ['deepinfra', 'sk-e2e-deep'],
+        ['elevenlabs', 'xi-e2e-eleven'],
+      ]) {
+        fakes.reset();
+        await chooseProvider(provider, key);
+        const windows = await visibleWindows();
+        await make({ title: `From a worker ${provider}`, text: twoSections });
+        await answerCostQuestion(windows);
+        await runEnded('ready');
+        const [sarv] = await storedSarvs();
+        assert.equal(sarv.title, `From a worker ${provider}`);
+        assert.deepEqual(sarv.sections, [0, 1]);
+        assert.equal(fakes[provider].requests.length, 2, provider);
+      }
+      assert.equal(await evaluate(() => window.__pageServiceCalls), 0);
+    } finally {
+      await evaluate(() => (window.fetch = window.__pageFetch));
+    }
+  });
+
   test('a remote answer that drips, one far too large and a WAV cut short each pause the sarv with a message', async () => {
     await chooseProvider('deepinfra', 'sk-e2e-deep');
     await sectionsAtOnce(1);

@@ -6,8 +6,9 @@
 
 import { wordTimingsFromAlignment } from './alignment-words.js';
 import { base64Bytes } from './base64-bytes.js';
-import { boundedCall, incompleteMessage, readBoundedBody } from './provider-answer.js';
-import { decodeAnswerOffThread } from './section-decoding.js';
+import { boundedCall, incompleteMessage } from './provider-answer.js';
+import { callService } from './service-call.js';
+import { callSectionOffThread } from './section-decoding.js';
 import { firstChannelSamples, readWavLayout } from './wav-samples.js';
 
 export { wordTimingsFromAlignment };
@@ -29,8 +30,6 @@ export const elevenLabsModels = ['eleven_flash_v2_5', 'eleven_multilingual_v2'];
 
 const sectionRate = 24000;
 const elevenLabsVoicePattern = /^[a-zA-Z0-9_-]{1,100}$/;
-/** A section whose service cannot be reached: the sarv waits, paused, to be continued. */
-const unreachableMessage = 'Reconnect to continue making this sarv.';
 
 // Deployment settings: the build puts the public hosts here, a test build its loopback fakes.
 const serviceHosts = {
@@ -103,21 +102,6 @@ export function buildProviderRequest(provider, key, voice, model, text) {
 }
 
 /**
- * The message for a failed answer; the body of a failed answer is never read.
- * @param {string} provider
- * @param {number} status
- */
-function statusMessage(provider, status) {
-  if (status === 401 || status === 403) {
-    return provider === 'elevenlabs'
-      ? 'Provider rejected the key or voice. A restricted ElevenLabs key needs Text to Speech set to Access, and the voice must be in your library.'
-      : 'Provider rejected the key or voice. Check your key permissions and voice access.';
-  }
-  if (status === 402 || status === 429) return 'Provider quota or rate limit reached. Check your account, then resume.';
-  return `Provider could not generate this section (${status}). Completed sections are saved.`;
-}
-
-/**
  * The section's samples from the audio file of an answer. A 24,000 Hz WAV is read directly, as
  * the decoder would give it in a 24,000 Hz context without resampling; any other audio goes
  * through the run's context, which resamples it. A WAV cut short fails either way.
@@ -162,33 +146,17 @@ async function decodeSection(bytes, audioContext) {
 export async function fetchProviderSection(config, text, signal, audioContext) {
   const { provider } = config;
   const request = buildProviderRequest(provider, config.key, config.voice, config.model, text);
-  const body = await boundedCall(signal, async (callSignal) => {
-    let response;
-    try {
-      response = await fetch(request.url, {
-        method: 'POST',
-        headers: request.headers,
-        body: JSON.stringify(request.body),
-        signal: callSignal,
-        credentials: 'omit',
-      });
-    } catch (error) {
-      // With no answer at all (no network, no route, a refused connection) the browser's own
-      // error says nothing a user can act on: the service is out of reach.
-      if (error?.name === 'AbortError') throw error;
-      throw new Error(unreachableMessage);
-    }
-    if (!response.ok) throw new Error(statusMessage(provider, response.status));
-    return readBoundedBody(response);
-  });
-
-  // The answer is read and brought to 24,000 Hz samples in a worker, leaving the page's main
-  // thread free; a context at another rate keeps the context's own decoding, which refuses it.
+  // The exchange and the decoding run in the run's worker, leaving the page's main thread free;
+  // a context at another rate keeps the context's own decoding, which refuses it, and a worker
+  // that cannot load leaves the call to the page.
   if (audioContext.sampleRate === sectionRate && typeof Worker === 'function') {
-    const decoded = await decodeAnswerOffThread(provider === 'elevenlabs' ? 'elevenlabs' : 'wav', body, text, audioContext);
-    const samples = decoded.samples ?? (await decodeSection(decoded.undecoded, audioContext));
-    return provider === 'elevenlabs' ? { samples, words: decoded.words } : samples;
+    const decoded = await boundedCall(signal, (callSignal) => callSectionOffThread(provider, request, text, callSignal, audioContext));
+    if (!decoded.unstarted) {
+      const samples = decoded.samples ?? (await decodeSection(decoded.undecoded, audioContext));
+      return provider === 'elevenlabs' ? { samples, words: decoded.words } : samples;
+    }
   }
+  const body = await boundedCall(signal, (callSignal) => callService(request, provider, callSignal));
   if (provider !== 'elevenlabs') return decodeSection(body, audioContext);
   const answer = JSON.parse(new TextDecoder().decode(body));
   const words = wordTimingsFromAlignment(text, answer.alignment);

@@ -1,62 +1,76 @@
 /**
- * The page's side of the section decoding worker: one worker per run, kept with the run's audio
- * context and ended when the context closes, so that the answers of a run share one worker and a
+ * The page's side of the section worker: one worker per run, kept with the run's audio context
+ * and ended when the context closes, so that the sections of a run share one worker and a
  * finished run leaves none behind.
  */
 
 /** @type {WeakMap<BaseAudioContext, {worker: Worker, calls: Map<number, (reply: object) => void>, nextId: number}>} */
-const decoders = new WeakMap();
+const sectionWorkers = new WeakMap();
 
-function decoderFor(audioContext) {
-  const known = decoders.get(audioContext);
+function workerFor(audioContext) {
+  const known = sectionWorkers.get(audioContext);
   if (known) return known;
   const worker = new Worker(new URL('./section-decoder.worker.js', import.meta.url), { type: 'module' });
-  const decoder = { worker, calls: new Map(), nextId: 1 };
+  const sections = { worker, calls: new Map(), nextId: 1, started: false };
   worker.addEventListener('message', ({ data }) => {
-    const call = decoder.calls.get(data.id);
-    decoder.calls.delete(data.id);
+    if (data.started) return void (sections.started = true);
+    const call = sections.calls.get(data.id);
+    sections.calls.delete(data.id);
     call?.(data);
   });
-  // A worker that cannot start fails the sections waiting for it, and the next call starts anew.
+  // A worker that could not load has sent nothing, so its sections are handed back to be called
+  // from the page; one that stopped later may have sent them, so they fail. The next call starts anew.
   worker.addEventListener('error', (event) => {
-    decoders.delete(audioContext);
-    for (const call of decoder.calls.values()) call({ error: { name: 'Error', message: event.message || 'The audio decoder stopped.' } });
-    decoder.calls.clear();
+    sectionWorkers.delete(audioContext);
+    const outcome = sections.started ? { error: { name: 'Error', message: event.message || 'The audio decoder stopped.' } } : { unstarted: true };
+    for (const call of sections.calls.values()) call(outcome);
+    sections.calls.clear();
   });
   audioContext.addEventListener('statechange', () => {
     if (audioContext.state !== 'closed') return;
     worker.terminate();
-    decoders.delete(audioContext);
+    sectionWorkers.delete(audioContext);
   });
-  decoders.set(audioContext, decoder);
-  return decoder;
+  sectionWorkers.set(audioContext, sections);
+  return sections;
 }
 
 /**
- * Decodes a remote voice's answer in the run's worker. The answer's bytes move to the worker.
- * @param {'wav'|'elevenlabs'} kind a WAV file, or ElevenLabs' JSON with its Base64 MP3
- * @param {Uint8Array} body the answer as received
+ * Calls a remote voice in the run's worker, which reads the answer and decodes it. The page only
+ * posts the request and receives the samples, moved rather than copied.
+ * @param {string} provider "deepinfra" (a WAV) or "elevenlabs" (JSON with a Base64 MP3)
+ * @param {{url: string, headers: Record<string, string>, body: object}} request
  * @param {string} text the section text sent, for ElevenLabs' word times
+ * @param {AbortSignal} signal stops the call with the signal's AbortError
  * @param {BaseAudioContext} audioContext the run's context, which the worker lives with
- * @returns {Promise<{words: [number, number][]|undefined, samples?: Float32Array, undecoded?: Uint8Array}>}
- *   the samples, or the audio's bytes when the worker could not decode them
- * @throws {Error} with the name of the platform's error (a body that is not JSON, Base64 that
- *   does not decode) or the message for a WAV cut short
+ * @returns {Promise<{unstarted?: boolean, words: [number, number][]|undefined, samples?: Float32Array, undecoded?: Uint8Array}>}
+ *   the samples, the audio's bytes when the worker could not decode them, or `unstarted` when the
+ *   worker could not load and nothing was sent
+ * @throws {Error} with the message for the user, or the name of the platform's error (a body
+ *   cut short, one that is not JSON, Base64 that does not decode)
  */
-export function decodeAnswerOffThread(kind, body, text, audioContext) {
-  const decoder = decoderFor(audioContext);
-  const id = decoder.nextId++;
-  const owned = body.byteOffset === 0 && body.byteLength === body.buffer.byteLength ? body.buffer : body.slice().buffer;
+export function callSectionOffThread(provider, request, text, signal, audioContext) {
+  const sections = workerFor(audioContext);
+  const id = sections.nextId++;
+  const stopped = () => signal.reason ?? new DOMException('The operation was aborted.', 'AbortError');
   return new Promise((resolve, reject) => {
-    decoder.calls.set(id, (reply) => {
+    const stop = () => {
+      sections.calls.delete(id);
+      sections.worker.postMessage({ id, abort: true });
+      reject(stopped());
+    };
+    if (signal.aborted) return reject(stopped());
+    signal.addEventListener('abort', stop, { once: true });
+    sections.calls.set(id, (reply) => {
+      signal.removeEventListener('abort', stop);
       if (reply.error) {
         const error = new Error(reply.error.message);
         error.name = reply.error.name;
         reject(error);
       } else {
-        resolve({ words: reply.words, samples: reply.samples, undecoded: reply.undecoded && new Uint8Array(reply.undecoded) });
+        resolve({ unstarted: reply.unstarted, words: reply.words, samples: reply.samples, undecoded: reply.undecoded && new Uint8Array(reply.undecoded) });
       }
     });
-    decoder.worker.postMessage({ id, kind, body: owned, text }, [owned]);
+    sections.worker.postMessage({ id, provider, request, text });
   });
 }
