@@ -8,8 +8,8 @@
  * on, in index order), runs: [{samples: Blob, sizes: number[]}] (the sections from `from` on that
  * can be played: contiguous, each a WAV of at least a header)} or {error: message}.
  */
-import { createLibraryStores, libraryDatabaseName, libraryDatabaseVersion } from './library-layout.js';
 import { joinSamples } from './section-audio.js';
+import { openLibraryConnection } from './shelf-read.js';
 
 // Sections read at a time, so that the page's own reads wait for one batch at most.
 const batchSize = 200;
@@ -21,12 +21,6 @@ const settled = (request) =>
     request.onsuccess = () => resolve(request.result);
     request.onerror = () => reject(request.error);
   });
-
-function openDatabase() {
-  const request = indexedDB.open(libraryDatabaseName, libraryDatabaseVersion);
-  request.onupgradeneeded = () => createLibraryStores(request.result);
-  return settled(request);
-}
 
 async function* storedSections(database, id, from) {
   let lower = IDBKeyRange.bound([id, from], [id, Infinity]);
@@ -40,7 +34,7 @@ async function* storedSections(database, id, from) {
 
 self.addEventListener('message', async ({ data: { id, from } }) => {
   try {
-    const database = await openDatabase();
+    const database = await openLibraryConnection();
     const chunks = [];
     const runs = [];
     let run = [];
