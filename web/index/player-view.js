@@ -88,13 +88,10 @@ async function audioProblem(blobs) {
  */
 export async function openSarv(given, { autoplay = true, navigate = true } = {}) {
   const token = ++state.openToken;
-<<<<<<< HEAD
   stopReadingTheRest();
-=======
   // Read once the position of the sarv open until now is saved: it may be this one.
   const [record, firstChunks] = await Promise.all([savePosition().then(() => wholeSarv(given)), getSections(given.id, firstSectionCount)]);
   if (token !== state.openToken || record === null) return;
->>>>>>> main
   const position = startPosition(record);
   // Reading a sarv's sections costs a little for each: a long one starts from its first sections
   // when they reach past the starting point, and the rest are read while it plays.
