@@ -4,6 +4,7 @@ import { defineConfig } from 'vite';
 import tailwindcss from '@tailwindcss/vite';
 import { legacyCssBuild } from './tools/legacy-css/legacy-css.mjs';
 import { phonemizerOnDemand } from './tools/speech-build/phonemizer-on-demand.mjs';
+import { runtimeLoaderOutside } from './tools/speech-build/runtime-loader-outside.mjs';
 
 const root = resolve(import.meta.dirname, 'web');
 const deploymentFile = process.env.QUILLO_DEPLOYMENT ?? resolve(import.meta.dirname, 'deploy/public.json');
@@ -22,7 +23,7 @@ export default defineConfig({
   base: '/',
   publicDir: resolve(root, 'public'),
   define: deploymentDefines,
-  plugins: [tailwindcss(), legacyCssBuild(), phonemizerOnDemand()],
+  plugins: [tailwindcss(), legacyCssBuild(), phonemizerOnDemand(), runtimeLoaderOutside()],
   build: {
     // Qt WebEngine 6.4 runs Chromium 102.
     target: 'chrome102',
@@ -38,7 +39,7 @@ export default defineConfig({
       },
     },
   },
-  worker: { format: 'es', plugins: () => [phonemizerOnDemand()] },
+  worker: { format: 'es', plugins: () => [phonemizerOnDemand(), runtimeLoaderOutside()] },
   test: {
     root: import.meta.dirname,
     include: ['web/**/*.test.js', 'tests/fixtures/**/*.test.js', 'tools/**/*.test.js'],

@@ -1,6 +1,6 @@
 /**
  * Runs before the page build:
- * - copies ONNX Runtime's WebAssembly loader and binary into web/public/runtime/,
+ * - copies ONNX Runtime's WebAssembly loaders and binaries into web/public/runtime/,
  *   which the build serves as /runtime/ (the speech worker loads them from there);
  * - makes web/app.html from web/index/index.html when the library page exists.
  */
@@ -10,7 +10,13 @@ import { dirname, join, resolve } from 'node:path';
 
 const repoRoot = resolve(import.meta.dirname, '..');
 const webDir = join(repoRoot, 'web');
-const runtimeFiles = ['ort-wasm-simd-threaded.jsep.mjs', 'ort-wasm-simd-threaded.jsep.wasm'];
+// The plain build (CPU engine only) and the one that also carries the GPU engines.
+const runtimeFiles = [
+  'ort-wasm-simd-threaded.mjs',
+  'ort-wasm-simd-threaded.wasm',
+  'ort-wasm-simd-threaded.jsep.mjs',
+  'ort-wasm-simd-threaded.jsep.wasm',
+];
 
 /** The dist folder of the onnxruntime-web that @huggingface/transformers itself imports. */
 function runtimeDistDir() {

@@ -20,7 +20,7 @@ constexpr std::size_t kConfigStackBytes = 8 * 1024 * 1024;
 constexpr int kConfigFailedStatus = 101;
 constexpr int kFatalStatus = 1;
 constexpr char kReadShortcut[] = "alt+cmd+t";
-constexpr char kRuntimeWasm[] = "/runtime/ort-wasm-simd-threaded.jsep.wasm";
+constexpr char kRuntimeWasm[] = "/runtime/ort-wasm-simd-threaded.wasm";
 
 void fatal(platform::Process& process, const std::string& message) {
   process.print_to_stderr(message);

@@ -106,6 +106,42 @@ describe('speech worker in Chromium', () => {
     expect(first.samples).toEqual(again.samples);
   });
 
+  it('loads the CPU-only runtime where there is no WebGPU, and speaks the same samples', async () => {
+    const runs = await page.evaluate(async () => {
+      const { makeGpuLessWorker, makeRuntimeReadsWorker } = window.speechHarness;
+      const answer = (worker, request, type) =>
+        new Promise((resolve) => {
+          const onMessage = ({ data }) => {
+            if (data.id !== request.id || !['audio', 'error', type].includes(data.type)) return;
+            worker.removeEventListener('message', onMessage);
+            resolve(data);
+          };
+          worker.addEventListener('message', onMessage);
+          worker.postMessage(request);
+        });
+      const speak = async (makeWorker) => {
+        const worker = makeWorker();
+        const text = 'Hello from the tiny voice, read twice.';
+        const audio = await answer(worker, { id: 1, type: 'generate', engine: 'wasm', text, voice: 'af_heart' });
+        const { reads } = await answer(worker, { id: 2, type: 'runtime-reads' }, 'runtime-reads');
+        worker.terminate();
+        return { samples: Array.from(audio.samples ?? []), reads };
+      };
+      return { gpu: 'gpu' in navigator, withGpu: await speak(makeRuntimeReadsWorker), gpuLess: await speak(makeGpuLessWorker) };
+    });
+    // The browser offers WebGPU, so the plain worker's samples come from the build with the GPU engines.
+    expect(runs.gpu).toBe(true);
+    expect(runs.withGpu.reads).toEqual([{ file: '/runtime/ort-wasm-simd-threaded.jsep.wasm', size: expect.any(Number) }]);
+    expect(runs.gpuLess.reads).toEqual([{ file: '/runtime/ort-wasm-simd-threaded.wasm', size: expect.any(Number) }]);
+    expect(runs.gpuLess.reads[0].size).toBeLessThan(runs.withGpu.reads[0].size * 0.6);
+
+    const { samples } = runs.withGpu;
+    expect(samples.length / samplesPerToken).toBeGreaterThan(10);
+    expect(runs.gpuLess.samples).toHaveLength(samples.length);
+    const largestDifference = Math.max(...samples.map((sample, at) => Math.abs(sample - runs.gpuLess.samples[at])));
+    expect(largestDifference).toBeLessThan(1e-5);
+  });
+
   it('speaks on the polyfills where stream iteration, withResolvers and transfer are missing', async () => {
     const { prepare, generate } = await prepareAndSpeak('makeChromium102Worker');
     expect(prepare.at(-1)).toMatchObject({ type: 'ready', backend: 'wasm' });

@@ -9,7 +9,7 @@ import { launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, pageWorkers, waitForPages } from '../support/cdp.mjs';
 import { waitForPillMode, watchPill } from '../support/pill-watch.mjs';
 
-const runtimeLoader = 'quillo://localhost/runtime/ort-wasm-simd-threaded.jsep.mjs';
+const runtimeLoader = 'quillo://localhost/runtime/ort-wasm-simd-threaded.mjs';
 let hub;
 let dataDir;
 

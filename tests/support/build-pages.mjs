@@ -8,6 +8,7 @@ import { readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { build, loadConfigFromFile } from 'vite';
 import { phonemizerOnDemand } from '../../tools/speech-build/phonemizer-on-demand.mjs';
+import { runtimeLoaderOutside } from '../../tools/speech-build/runtime-loader-outside.mjs';
 
 export const repoRoot = resolve(import.meta.dirname, '..', '..');
 export const loopbackDeployment = join(repoRoot, 'deploy', 'loopback.json');
@@ -47,7 +48,7 @@ export async function buildTestPages({ pagesDir, outDir, deploymentFile = loopba
       chunkSizeWarningLimit: 8192,
       rollupOptions: { input: Object.fromEntries(pages.map((page) => [page.replace(/\.html$/, ''), join(pagesDir, page)])) },
     },
-    plugins: [phonemizerOnDemand()],
-    worker: { format: 'es', plugins: () => [phonemizerOnDemand()] },
+    plugins: [phonemizerOnDemand(), runtimeLoaderOutside()],
+    worker: { format: 'es', plugins: () => [phonemizerOnDemand(), runtimeLoaderOutside()] },
   });
 }

@@ -4,10 +4,22 @@
  * the model files come from the model hub of the build's deployment.
  */
 
-/** The runtime's WebAssembly loader module, embedded under /runtime/. */
-export const runtimeLoaderFile = 'ort-wasm-simd-threaded.jsep.mjs';
-/** The runtime's WebAssembly file, embedded under /runtime/. */
-export const runtimeBinaryFile = 'ort-wasm-simd-threaded.jsep.wasm';
+/**
+ * The runtime's builds, each a WebAssembly loader and its file, embedded under
+ * /runtime/. The plain one carries the CPU engine only and is half the size of
+ * the one that also carries the GPU engines, so it compiles in half the time.
+ */
+export const cpuRuntime = { loader: 'ort-wasm-simd-threaded.mjs', binary: 'ort-wasm-simd-threaded.wasm' };
+export const gpuRuntime = { loader: 'ort-wasm-simd-threaded.jsep.mjs', binary: 'ort-wasm-simd-threaded.jsep.wasm' };
+
+/**
+ * The build a scope loads: the one with the GPU engines only where WebGPU
+ * exists at all, which the application's engine never offers.
+ * @param {{ navigator?: { gpu?: unknown } }} scope
+ */
+export function runtimeBuildFor(scope) {
+  return scope.navigator?.gpu ? gpuRuntime : cpuRuntime;
+}
 /** The stand-in for the runtime's loader that takes a module compiled beforehand (web/public/speech/). */
 export const precompiledLoaderPath = '/speech/precompiled-runtime.mjs';
 

@@ -3,13 +3,13 @@
  * ONNX Runtime, on the GPU through WebGPU or on the CPU through WebAssembly.
  */
 import '../polyfills.js';
-import { ensureCompiledRuntime, precompiledLoaderUrl } from './runtime-start.js';
+import { ensureCompiledRuntime, precompiledLoaderUrl, runtimeBinaryUrl } from './runtime-start.js';
 import { env } from '@huggingface/transformers';
 import { KokoroTTS } from 'kokoro-js';
 import { VoiceRunner } from './voice-runner.js';
 import { serveWorkerRequests } from './worker-requests.js';
 import { loadPhonemizer } from './phonemizer-on-demand.js';
-import { routeVoiceDownloads, runtimeBinaryFile, runtimeFolder, wasmThreadCount } from './speech-runtime.js';
+import { routeVoiceDownloads, wasmThreadCount } from './speech-runtime.js';
 
 export { normalizeEngine, wantedEngine } from './engine-choice.js';
 export { VoiceRunner, ensureModel, disposeModel } from './voice-runner.js';
@@ -20,7 +20,7 @@ export const voiceModelId = 'onnx-community/Kokoro-82M-v1.0-ONNX';
 
 const wasmSettings = env.backends.onnx.wasm;
 // `wasm` is where the runtime would read its file itself, were no compiled module handed over.
-wasmSettings.wasmPaths = { mjs: precompiledLoaderUrl, wasm: runtimeFolder(self.location) + runtimeBinaryFile };
+wasmSettings.wasmPaths = { mjs: precompiledLoaderUrl, wasm: runtimeBinaryUrl };
 wasmSettings.numThreads = wasmThreadCount(self);
 env.remoteHost = __QUILLO_MODEL_HUB__;
 routeVoiceDownloads(self, __QUILLO_MODEL_HUB__);

@@ -4,14 +4,16 @@
  * pipeline, the worker and the messages around it.
  */
 import * as ort from 'onnxruntime-web';
-import { readBinary, runtimeBinaryFile, runtimeFolder, wasmThreadCount } from '../../../web/speech/speech-runtime.js';
+import { cpuRuntime, readBinary, runtimeFolder, wasmThreadCount } from '../../../web/speech/speech-runtime.js';
 
 const modelUrl = `${__QUILLO_MODEL_HUB__}/onnx-community/Kokoro-82M-v1.0-ONNX/resolve/main/onnx/model_quantized.onnx`;
 
 async function openSession() {
-  ort.env.wasm.wasmPaths = runtimeFolder(location);
+  // The build the application's engine loads, which has no WebGPU.
+  const runtime = { mjs: runtimeFolder(location) + cpuRuntime.loader, wasm: runtimeFolder(location) + cpuRuntime.binary };
+  ort.env.wasm.wasmPaths = runtime;
   ort.env.wasm.numThreads = wasmThreadCount(self);
-  ort.env.wasm.wasmBinary = await readBinary(runtimeFolder(location) + runtimeBinaryFile);
+  ort.env.wasm.wasmBinary = await readBinary(runtime.wasm);
   const model = new Uint8Array(await (await fetch(modelUrl)).arrayBuffer());
   return ort.InferenceSession.create(model, { executionProviders: ['wasm'] });
 }

@@ -16,6 +16,12 @@ const makeChromium102Worker = () => new Worker(new URL('./chromium102-speech.wor
 /** The speech worker that answers a "wasm-calls" message with its WebAssembly compilations. */
 const makeRecordingWorker = () => new Worker(new URL('./recording-speech.worker.js', import.meta.url), { type: 'module' });
 
+/** The speech worker that answers a "runtime-reads" message with the runtime files it read. */
+const makeRuntimeReadsWorker = () => new Worker(new URL('./runtime-reads-speech.worker.js', import.meta.url), { type: 'module' });
+
+/** The same, where there is no WebGPU. */
+const makeGpuLessWorker = () => new Worker(new URL('./gpu-less-speech.worker.js', import.meta.url), { type: 'module' });
+
 /** A worker whose script throws as it starts, as a crashed worker does. */
 const makeCrashingWorker = () =>
   new Worker(URL.createObjectURL(new Blob(['throw new Error("crashed")'], { type: 'text/javascript' })), {
@@ -65,6 +71,8 @@ window.speechHarness = {
   makeSpeechWorker,
   makeChromium102Worker,
   makeRecordingWorker,
+  makeRuntimeReadsWorker,
+  makeGpuLessWorker,
   makeCrashingWorker,
   ask,
   summarize,

@@ -1,0 +1,4 @@
+// The speech worker where there is no WebGPU, with the runtime files it reads recorded.
+import './without-webgpu.js';
+import './record-runtime-reads.js';
+import '../../../web/speech/speech.worker.js';
