@@ -59,20 +59,44 @@ function samplesOf(wav) {
   return samples;
 }
 
+/**
+ * The samples of section WAVs joined into one Blob, without headers.
+ * @param {Blob[]} wavs
+ * @returns {Blob}
+ */
+export function joinSamples(wavs) {
+  return new Blob(wavs.map(samplesOf));
+}
+
+/** The joined run that starts at `start` when the list holds all of its sections there, else null. */
 function joinedRunAt(wavs, start) {
   const run = runSamples.get(wavs[start]);
-  return run && run.sections.every((wav, offset) => wavs[start + offset] === wav) ? run.samples : null;
+  return run && run.sections.every((wav, offset) => wavs[start + offset] === wav) ? run : null;
 }
 
 /** The samples of the sections in order, as few Blob parts as what was readied allows. */
 function sampleParts(wavs) {
   const parts = [];
   for (let index = 0; index < wavs.length; ) {
-    const run = index + runLength <= wavs.length ? joinedRunAt(wavs, index) : null;
-    parts.push(run ?? samplesOf(wavs[index]));
-    index += run ? runLength : 1;
+    const run = joinedRunAt(wavs, index);
+    parts.push(run ? run.samples : samplesOf(wavs[index]));
+    index += run ? run.sections.length : 1;
   }
   return parts;
+}
+
+/**
+ * Sections whose samples were joined elsewhere (in a worker, whose Blobs go with it) into one
+ * Blob: each stands for one section WAV of the given size, and joins take the whole run as one
+ * part. They can be joined only together, in this order.
+ * @param {Blob} samples the sections' samples, joined
+ * @param {number[]} sizes each section WAV's size in bytes, header included
+ * @returns {{size: number}[]}
+ */
+export function sectionsInRun(samples, sizes) {
+  const sections = sizes.map((size) => ({ size }));
+  if (sections.length > 0) runSamples.set(sections[0], { sections, samples });
+  return sections;
 }
 
 /**
@@ -80,7 +104,7 @@ function sampleParts(wavs) {
  * header is written; the samples are slices of the given Blobs, so nothing
  * is decoded or copied here, and re-joining on every player load stays cheap.
  * The inputs' headers are not read: they must be section WAVs at 24,000 Hz.
- * @param {Blob[]} wavs
+ * @param {Array<Blob | {size: number}>} wavs section WAVs, or sections from `sectionsInRun`
  * @returns {Promise<Blob>} an "audio/wav" Blob
  */
 export async function joinWavs(wavs) {
@@ -94,16 +118,25 @@ export async function joinWavs(wavs) {
 /**
  * Readies the sections for joining one run at a time, giving the page's thread back between
  * runs, so that a later `joinWavs` of them is one short step instead of a long task.
- * @param {Blob[]} wavs
+ * @param {Array<Blob | {size: number}>} wavs
  * @param {{wanted?: () => boolean}} [options] stops early once `wanted` is false
  * @returns {Promise<boolean>} whether every section was readied
  */
 export async function readyForJoining(wavs, { wanted = () => true } = {}) {
-  for (let start = 0; start < wavs.length; start += runLength) {
+  for (let start = 0; start < wavs.length; ) {
     if (!wanted()) return false;
-    const sections = wavs.slice(start, start + runLength);
+    const run = joinedRunAt(wavs, start);
+    if (run) {
+      start += run.sections.length;
+      continue;
+    }
+    // A new run ends where one joined before begins.
+    let end = start + 1;
+    while (end < Math.min(wavs.length, start + runLength) && !joinedRunAt(wavs, end)) end++;
+    const sections = wavs.slice(start, end);
     if (sections.length < runLength) sections.forEach(samplesOf);
-    else if (!joinedRunAt(wavs, start)) runSamples.set(sections[0], { sections, samples: new Blob(sections.map(samplesOf)) });
+    else runSamples.set(sections[0], { sections, samples: joinSamples(sections) });
+    start += sections.length;
     await new Promise((resolve) => setTimeout(resolve, 0));
   }
   return wanted();

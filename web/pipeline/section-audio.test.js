@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { encodeWav, isSectionWav, joinWavs, wavDuration } from './section-audio.js';
+import { encodeWav, isSectionWav, joinSamples, joinWavs, readyForJoining, sectionsInRun, wavDuration } from './section-audio.js';
 
 async function readWav(blob) {
   const view = new DataView(await blob.arrayBuffer());
@@ -68,6 +68,20 @@ describe('joinWavs', () => {
     expect(wav.size).toBe(72044);
     expect(wav.header).toEqual(sectionHeader(72000));
     expect(wav.samples).toEqual(expected);
+  });
+
+  it('joins sections standing in for a run joined elsewhere with sections of its own, after readying or not', async () => {
+    const wavs = [1, 2, 3, 4, 5].map((value) => encodeWav(Array(3 + value).fill(value / 10)));
+    const expected = (await Promise.all(wavs.map(async (wav) => (await readWav(wav)).samples))).flat();
+    const inRun = sectionsInRun(joinSamples(wavs.slice(1, 4)), wavs.slice(1, 4).map((wav) => wav.size));
+    const sections = [wavs[0], ...inRun, wavs[4]];
+    const direct = await readWav(await joinWavs(sections));
+    expect(await readyForJoining(sections)).toBe(true);
+    const readied = await readWav(await joinWavs(sections));
+    for (const wav of [direct, readied]) {
+      expect(wav.header).toEqual(sectionHeader(2 * expected.length));
+      expect(wav.samples).toEqual(expected);
+    }
   });
 });
 
