@@ -20,6 +20,9 @@ function writeHeader(view, dataSize, rate) {
   view.setUint32(40, dataSize, true);
 }
 
+// Section WAVs made here at the sections' rate: a join of one of them alone is that WAV itself.
+const ownSections = new WeakSet();
+
 /**
  * Encodes mono float samples as a section WAV (16-bit PCM). Samples are
  * clamped to −1…1 and scaled asymmetrically, so that both ends of the range
@@ -30,15 +33,20 @@ function writeHeader(view, dataSize, rate) {
  */
 export function encodeWav(samples, rate = sectionRate) {
   const count = samples.length;
-  const view = new DataView(new ArrayBuffer(headerSize + 2 * count));
-  writeHeader(view, 2 * count, rate);
+  const buffer = new ArrayBuffer(headerSize + 2 * count);
+  writeHeader(new DataView(buffer), 2 * count, rate);
+  // This runs once per section, on the way to the first sound, mostly before the engine has
+  // optimised it: plain comparisons into a typed array, no calls per sample. Storing into 16 bits
+  // truncates toward zero; NaN fails every comparison and becomes 0. Typed arrays hold their
+  // numbers little-endian, as a WAV does, on every machine the web engine runs on.
+  const pcm = new Int16Array(buffer, headerSize, count);
   for (let i = 0; i < count; i++) {
     const sample = samples[i];
-    const clamped = Number.isNaN(sample) ? 0 : Math.max(-1, Math.min(1, sample));
-    // DataView truncates toward zero when it converts to a 16-bit integer.
-    view.setInt16(headerSize + 2 * i, clamped < 0 ? clamped * 32768 : clamped * 32767, true);
+    pcm[i] = sample >= 1 ? 32767 : sample <= -1 ? -32768 : sample < 0 ? sample * 32768 : sample === sample ? sample * 32767 : 0;
   }
-  return new Blob([view.buffer], { type: 'audio/wav' });
+  const wav = new Blob([buffer], { type: 'audio/wav' });
+  if (rate === sectionRate) ownSections.add(wav);
+  return wav;
 }
 
 // Every slice of a Blob, and every part of a new Blob, is registered with the browser one call at
@@ -108,6 +116,8 @@ export function sectionsInRun(samples, sizes) {
  * @returns {Promise<Blob>} an "audio/wav" Blob
  */
 export async function joinWavs(wavs) {
+  // The first sound of a reading waits for this join: one section needs no new Blob.
+  if (wavs.length === 1 && ownSections.has(wavs[0])) return wavs[0];
   let dataSize = 0;
   for (const wav of wavs) dataSize += wav.size - headerSize;
   const view = new DataView(new ArrayBuffer(headerSize));

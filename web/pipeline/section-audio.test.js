@@ -70,6 +70,17 @@ describe('joinWavs', () => {
     expect(wav.samples).toEqual(expected);
   });
 
+  it('gives back a lone section made at the sections\' rate as it is, and rewrites any other', async () => {
+    const section = encodeWav(new Float32Array([0.5, -0.5]));
+    expect(await joinWavs([section])).toBe(section);
+    const other = encodeWav(new Float32Array([0.5, -0.5]), 16000);
+    const joined = await joinWavs([other]);
+    expect(joined).not.toBe(other);
+    expect((await readWav(joined)).header).toEqual(sectionHeader(4));
+    const stored = new Blob([await section.arrayBuffer()], { type: 'audio/wav' });
+    expect(await readWav(await joinWavs([stored]))).toEqual(await readWav(section));
+  });
+
   it('joins sections standing in for a run joined elsewhere with sections of its own, after readying or not', async () => {
     const wavs = [1, 2, 3, 4, 5].map((value) => encodeWav(Array(3 + value).fill(value / 10)));
     const expected = (await Promise.all(wavs.map(async (wav) => (await readWav(wav)).samples))).flat();
