@@ -1,8 +1,9 @@
 // The shelf in the application (Chromium 102), with a large library: the library page's start to
-// the first view of the shelf at 1,000 and 5,000 sarvs (target 150 ms), and the longest task of
-// the page on a library change at 1,000 and 2,000 sarvs (target: none over 50 ms): another page's
-// "changed" message, a Remove, and the stored sections of a Make with a remote voice. Each
-// change also counts the cards drawn anew. 3 runs each.
+// the first view of the shelf at 1,000 and 5,000 sarvs (target 150 ms; also printed without the
+// shelf's snapshot of an earlier start), and the longest task of the page on a library change at
+// 1,000 and 2,000 sarvs (target: none over 50 ms): another page's "changed" message, a Remove, and
+// the stored sections of a Make with a remote voice. Each change also counts the cards drawn
+// anew. 3 runs each.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/shelf-app.mjs
 import { readFileSync } from 'node:fs';
 
@@ -154,13 +155,35 @@ async function main() {
     };
     await waitForHostBridge(library);
 
+    const forgetSnapshot = () =>
+      evaluate(() => {
+        localStorage.removeItem('quillo-shelf');
+        return true;
+      });
     for (const count of startSizes) {
       await evaluate(fillLibraryInPage, { templates: shelfTemplates, count });
+      // The library was filled behind the page's back: one start, not counted, lets the page keep
+      // the snapshot of its shelf that every start of a user's library finds.
+      await load();
+      await until((newest) => localStorage.getItem('quillo-shelf')?.includes(newest), `seeded-${count - 1}`, 'the shelf snapshot');
       const loads = [];
       for (let run = 0; run < runs; run += 1) loads.push(await load());
+      // Without a snapshot (the first start after an update, or a library changed by a copy that
+      // keeps none) the shelf waits for the library's read.
+      const cold = [];
+      for (let run = 0; run < runs; run += 1) {
+        await forgetSnapshot();
+        cold.push(await load());
+      }
+      const size = count.toLocaleString('en-US');
+      const longest = (list) => list.map((load) => fixed(load.longest)).join(', ');
       console.log(
-        `start to the first view of the shelf, ${count.toLocaleString('en-US')} sarvs: ${spread(loads.map((load) => load.at))}; target 150 ms` +
-          ` (longest task before it: ${loads.map((load) => fixed(load.longest)).join(', ')} ms)`,
+        `start to the first view of the shelf, ${size} sarvs: ${spread(loads.map((load) => load.at))}; target 150 ms` +
+          ` (longest task before it: ${longest(loads)} ms)`,
+      );
+      console.log(
+        `  the same without the shelf's snapshot, ${size} sarvs: ${spread(cold.map((load) => load.at))}` +
+          ` (longest task before it: ${longest(cold)} ms)`,
       );
     }
 

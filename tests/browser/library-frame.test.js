@@ -8,6 +8,7 @@ import { describe, expect, it } from 'vitest';
 import { unreadableParts } from '../../tools/legacy-css/legacy-css.mjs';
 import { appPagesOut } from '../support/app-pages.mjs';
 import { seededSarv } from '../support/library-seed.mjs';
+import { countShelfWorkerReads } from '../support/shelf-worker-reads.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
@@ -246,17 +247,21 @@ describe('routing', () => {
 describe('library changes from other pages', () => {
   it('a burst of five "changed" messages within 150 ms of each other reloads once, 150 ms after the last', async () => {
     const page = await library.openLibrary({
-      beforeLoad: () => {
-        // Every library load reads the "articles" store; count those reads and the messages heard.
-        window.libraryReads = 0;
-        window.messagesHeard = 0;
-        const transaction = IDBDatabase.prototype.transaction;
-        IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
-          if (String(stores) === 'articles' && (mode ?? 'readonly') === 'readonly') window.libraryReads += 1;
-          return transaction.call(this, stores, mode, ...rest);
-        };
-        new BroadcastChannel('library').onmessage = () => (window.messagesHeard += 1);
-      },
+      beforeLoad: [
+        countShelfWorkerReads,
+        () => {
+          // Every library load reads the "articles" store, on the page or by asking the shelf
+          // worker; count those reads and the messages heard.
+          window.libraryReads = 0;
+          window.messagesHeard = 0;
+          const transaction = IDBDatabase.prototype.transaction;
+          IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
+            if (String(stores) === 'articles' && (mode ?? 'readonly') === 'readonly') window.libraryReads += 1;
+            return transaction.call(this, stores, mode, ...rest);
+          };
+          new BroadcastChannel('library').onmessage = () => (window.messagesHeard += 1);
+        },
+      ],
     });
     await firstViewShown(page);
     const other = await library.context.newPage();

@@ -21,10 +21,10 @@ export async function startLibraryBrowser() {
     url: site.url,
     /**
      * Opens app.html.
-     * @param {{ inApp?: boolean, answers?: Record<string, unknown>, hash?: string, beforeLoad?: Function,
+     * @param {{ inApp?: boolean, answers?: Record<string, unknown>, hash?: string, beforeLoad?: Function|Function[],
      *   beforeLoadArg?: unknown, viewport?: {width: number, height: number} }} [options]
      *   `inApp`: with the fake host (default) or as in an ordinary browser; `answers`: the fake
-     *   host's answers per command from the start; `beforeLoad`: a further init script
+     *   host's answers per command from the start; `beforeLoad`: further init scripts, each given `beforeLoadArg`
      */
     async openLibrary({ inApp = true, answers = {}, hash = '', beforeLoad, beforeLoadArg, viewport } = {}) {
       const page = await browser.context.newPage();
@@ -32,7 +32,7 @@ export async function startLibraryBrowser() {
       page.on('pageerror', (error) => page.pageErrors.push(error));
       if (viewport) await page.setViewportSize(viewport);
       if (inApp) await installFakeHost(page, { answers });
-      if (beforeLoad) await page.addInitScript(beforeLoad, beforeLoadArg);
+      for (const script of [beforeLoad ?? []].flat()) await page.addInitScript(script, beforeLoadArg);
       await page.goto(`${site.url}/app.html${hash}`);
       return page;
     },

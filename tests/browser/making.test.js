@@ -5,6 +5,7 @@ import { startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { commandCalls } from '../support/fake-host.mjs';
 import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
+import { countShelfWorkerReads } from '../support/shelf-worker-reads.mjs';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
@@ -21,7 +22,7 @@ afterEach(() => fakes.reset());
  * `diskStaysFull` every store after it fails too.
  */
 function pageSetup({ storageEstimate, failSectionStore, diskStaysFull }) {
-  // Every read of the whole list of sarvs, whoever makes it.
+  // Every read of the whole list of sarvs, whoever makes it: the page, or the shelf worker asked.
   window.libraryReads = 0;
   const getAll = IDBObjectStore.prototype.getAll;
   IDBObjectStore.prototype.getAll = function (...args) {
@@ -49,7 +50,7 @@ async function openMakingPage({ answers, hash, storageEstimate, failSectionStore
   const page = await library.openLibrary({
     answers,
     hash,
-    beforeLoad: pageSetup,
+    beforeLoad: [countShelfWorkerReads, pageSetup],
     beforeLoadArg: { storageEstimate, failSectionStore, diskStaysFull },
   });
   await page.waitForFunction(() => document.activeElement?.matches('h1, h2'));

@@ -5,7 +5,7 @@ import { after, afterEach, before, describe, it } from 'node:test';
 import { readFileSync } from 'node:fs';
 import { loopbackDeployment } from '../support/build-pages.mjs';
 import { startPipelineBrowser } from '../support/pipeline-page.mjs';
-import { mp3Copies, secondsPerCharacter, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
+import { mp3Copies, secondsPerCharacter, sectionMp3, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { pauseClockAhead } from '../support/page-clock.mjs';
 import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage } from '../../web/pipeline/provider-answer.js';
 
@@ -134,6 +134,33 @@ describe('fetchProviderSection, ElevenLabs', () => {
     assert.ok(Math.abs(compared.lengths[0] - compared.lengths[1]) <= 24, `lengths ${compared.lengths}`);
     assert.ok(compared.correlation > 0.99, `correlation ${compared.correlation}`);
     assert.ok(Math.abs(compared.levels[0] / compared.levels[1] - 1) < 0.02, `levels ${compared.levels}`);
+  });
+
+  it('decodes a long answer in slices side by side into the samples that one decoder gives', async () => {
+    const longAnswer = Buffer.concat(Array.from({ length: 28 }, () => sectionMp3)).toString('base64');
+    const compared = await page.evaluate(async (text) => {
+      const { decodeMp3InSlices } = await import('/web/pipeline/mp3-decoding.js');
+      const { sliceAt24k } = await import('/web/pipeline/mp3-slice.js');
+      const { mp3Frames } = await import('/web/pipeline/mp3-frames.js');
+      const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+      const { frames, rate, channels, samplesPerFrame } = mp3Frames(bytes);
+      const framesEnd = frames.at(-1).offset + frames.at(-1).length;
+      const lengths = frames.map((frame) => frame.length);
+      const oneDecoder = await sliceAt24k({ bytes: bytes.slice(frames[0].offset, framesEnd), lengths, first: 0, rate, channels, samplesPerFrame });
+      const outcomes = [];
+      for (const count of [2, 3, 4]) {
+        const sliced = await decodeMp3InSlices(bytes, count);
+        let largest = 0;
+        for (let i = 0; sliced && i < sliced.length; i++) largest = Math.max(largest, Math.abs(sliced[i] - oneDecoder[i]));
+        outcomes.push({ count, length: sliced?.length, largest });
+      }
+      return { length: oneDecoder.length, outcomes };
+    }, longAnswer);
+    assert.ok(compared.length > 28 * 24000, `length ${compared.length}`);
+    for (const { count, length, largest } of compared.outcomes) {
+      assert.equal(length, compared.length, `${count} slices`);
+      assert.ok(largest < 1e-4, `${count} slices: a sample differs by ${largest}`);
+    }
   });
 
   it('keeps the samples but gives no word times when the alignment is of another text', async () => {

@@ -31,14 +31,15 @@ export function storedSections(record) {
   return record.savedCount ?? record.completed ?? 0;
 }
 
-/** How many sections the sarv has in all. */
+/** How many sections the sarv has in all, from its parts or, in the shelf's record, their number. */
 export function partCount(record) {
-  return Array.isArray(record.parts) ? record.parts.length : 0;
+  if (Array.isArray(record.parts)) return record.parts.length;
+  return Number.isInteger(record.partCount) ? record.partCount : 0;
 }
 
 /**
  * Whole per cent of the sarv recorded; 0 for a sarv without parts.
- * @param {{savedCount?: number, completed?: number, parts?: string[]}} record
+ * @param {{savedCount?: number, completed?: number, parts?: string[], partCount?: number}} record
  * @returns {number}
  */
 export function recordedPercent(record) {

@@ -11,6 +11,7 @@ import { askConfirmation, setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 import { drawCards } from './shelf-cards.js';
 import { downloadBlob, safeFileName } from './downloads.js';
+import { wholeSarv } from './whole-sarv.js';
 
 /** Audio element events after which the playing marks may be out of step. */
 const playingEvents = ['playing', 'pause', 'waiting', 'ended', 'emptied', 'timeupdate', 'bufferchange'];
@@ -20,6 +21,12 @@ const playingEvents = ['playing', 'pause', 'waiting', 'ended', 'emptied', 'timeu
  * tasks, each short enough to keep the window answering.
  */
 const cardsPerTask = 100;
+
+/**
+ * New cards drawn into an empty shelf before its first frame: more than a window shows, few
+ * enough that the shelf's first view does not wait for the style and layout of many cards.
+ */
+const cardsAtOnce = 12;
 
 /** The pending drawing of the rest of each document's shelf. */
 const pendingDrawings = new WeakMap();
@@ -49,6 +56,7 @@ const cardActions = {
 export function renderLibrary(doc = document) {
   actions.showView(state.currentView);
   drawShelf(doc);
+  page.shelfSnapshot?.keep(state.librarySarvs);
 }
 
 function drawShelf(doc) {
@@ -58,7 +66,8 @@ function drawShelf(doc) {
   const list = doc.getElementById('library');
   shelf.hidden = state.librarySarvs.length === 0;
   const known = { generatingId: state.generatingId, isGenerating: state.isGenerating, openId: state.openRecord?.id ?? null };
-  const complete = drawCards(list, state.librarySarvs, known, cardActions, cardsPerTask);
+  const budget = list.childElementCount === 0 ? cardsAtOnce : cardsPerTask;
+  const complete = drawCards(list, state.librarySarvs, known, cardActions, budget);
   if (!complete) {
     pendingDrawings.set(
       doc,
@@ -138,11 +147,13 @@ export function bindPlayingMarks(audio, doc = document) {
 }
 
 /**
- * Saves the sarv's text as a plain-text file named after its title.
- * @param {{title: string, text?: string}} record
+ * Saves the sarv's text as a plain-text file named after its title; nothing for a sarv no longer
+ * stored.
+ * @param {{id: string, title: string, text?: string}} record the shelf's record or the whole one
  */
-export function saveSarvText(record) {
-  downloadBlob(new Blob([record.text ?? ''], { type: 'text/plain' }), `${safeFileName(record.title)}.txt`);
+export async function saveSarvText(record) {
+  const whole = await wholeSarv(record);
+  if (whole) downloadBlob(new Blob([whole.text ?? ''], { type: 'text/plain' }), `${safeFileName(whole.title)}.txt`);
 }
 
 /**

@@ -4,8 +4,10 @@
  */
 import '../polyfills.js';
 import { insideApp } from '../bridge/host.js';
+import { listShelfSarvs } from '../pipeline/library.js';
 import { bindMediaSession } from '../pipeline/media-session.js';
 import { SarvPlayer } from '../pipeline/sarv-player.js';
+import { createShelfReader } from '../pipeline/shelf-reader.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
 import { createCassette } from './cassette.js';
@@ -33,6 +35,7 @@ import { ReaderView } from './reader-view.js';
 import {
   bindNavigation,
   bindReaderNavigation,
+  loadLibraryAndRoute,
   navigateTo,
   reloadLibrary,
   reloadOnLibraryChange,
@@ -49,6 +52,8 @@ import {
   readPreferences,
   savePreferences,
 } from './settings.js';
+import { pageStorage } from './preferences.js';
+import { createShelfSnapshot } from './shelf-snapshot.js';
 
 // 1. Host detection comes before every other step: the style sheet hides the web-only parts
 //    under [data-platform=mac] from the first moment.
@@ -83,8 +88,14 @@ bindActions({
   closeSarv,
 });
 
-// 2. Page-wide objects, in order: speech engine, player, player controls, media session,
-//    update banner and offline support, reader view, generation panel.
+// 2. Page-wide objects, in order: the shelf's reading (its worker opens the library at once) and
+//    snapshot, speech engine, player, player controls, media session, update banner and
+//    offline support, reader view, generation panel.
+page.readShelf = createShelfReader({
+  makeWorker: () => new Worker(new URL('../pipeline/shelf.worker.js', import.meta.url), { type: 'module' }),
+  readHere: listShelfSarvs,
+});
+page.shelfSnapshot = createShelfSnapshot(pageStorage());
 page.engine = SpeechEngine();
 page.audio = document.getElementById('audio');
 page.player = new SarvPlayer(page.audio, {
@@ -131,8 +142,7 @@ fillStoredKey();
 
 // 8. First library load, then the first routing.
 try {
-  await reloadLibrary();
-  await routeFromHash();
+  await loadLibraryAndRoute();
 } catch {
   setStatusMessage('Browser storage is unavailable. Try a regular browser window with storage enabled.', true);
   showView('new');

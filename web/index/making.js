@@ -12,10 +12,12 @@ import { buildProviderRequest, fetchProviderSection, kokoroModel, providerLabel,
 import { encodeWav } from '../pipeline/section-audio.js';
 import { planSections } from '../pipeline/section-planning.js';
 import { sectionSummary } from '../pipeline/section-summary.js';
+import { toShelfRecord } from '../pipeline/shelf-records.js';
 import { maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
 import { askConfirmation, openDialog, setMakeLabel, setStatusMessage, showMessageAbout } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
+import { wholeSarv } from './whole-sarv.js';
 
 /** The Web Lock that lets one page or tab of the origin run at a time. */
 export const generationLockName = 'lumaro-generation';
@@ -151,13 +153,17 @@ export async function makeSarv() {
 /**
  * Continues an unfinished sarv with the provider it was made with. When the settings name
  * another provider they are switched to the sarv's, and the user is asked to check them first.
- * @param {import('../pipeline/library-store.js').SarvRecord} record
+ * A sarv no longer stored is not continued.
+ * @param {object} given the sarv's whole record, or the shelf's record of it
  */
-export async function continueSarv(record) {
+export async function continueSarv(given) {
   if (!navigator.onLine) return setStatusMessage(texts.continueOffline, true);
   // While Make waits for an answer, its run is the next one: a run started now would take the
   // generation lock from under it.
   if (state.isGenerating || state.isSubmitting) return;
+  // The run stores the record it is given: it must be the whole one, with its text and parts.
+  const record = await wholeSarv(given);
+  if (record === null || state.isGenerating || state.isSubmitting) return;
   const config = actions.currentProviderConfig();
   if (record.provider !== config.provider) {
     // As a change of the Provider select by hand: the pending key save is cancelled, the key
@@ -215,9 +221,10 @@ function offerMakeAgain() {
  * that grows with the library.
  */
 function showLiveRecord(record) {
+  const shown = toShelfRecord(record);
   const at = state.librarySarvs.findIndex((sarv) => sarv.id === record.id);
-  if (at >= 0) state.librarySarvs[at] = record;
-  else state.librarySarvs.unshift(record);
+  if (at >= 0) state.librarySarvs[at] = shown;
+  else state.librarySarvs.unshift(shown);
   actions.renderLibrary();
 }
 

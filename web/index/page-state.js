@@ -11,8 +11,10 @@
 export const state = {
   /** @type {'new'|'recording'|'library'|'player'|'reader'} */
   currentView: 'new',
-  /** The library as last loaded, newest first. */
+  /** The library as last loaded, newest first: the shelf's records (no text, no parts). */
   librarySarvs: [],
+  /** Raised by each reload of the library; only the latest one's list is kept. */
+  libraryToken: 0,
   /** The sarv open in the player, or null. */
   openRecord: null,
   /** The open sarv's contiguous section WAVs. */
@@ -47,7 +49,8 @@ export const state = {
  * Objects made once at start (in the start-up order) and kept for the page's life:
  * `inApp`, `engine` (SpeechEngine), `audio` (the page's one audio element), `player` (SarvPlayer),
  * `setMediaMetadata` (names the playing sarv in the Media Session), `readerView` (ReaderView),
- * `generationPanel` (GenerationPanel).
+ * `generationPanel` (GenerationPanel), `readShelf` (reads the shelf's records in the shelf worker),
+ * `shelfSnapshot` (the shelf's first records as last drawn, kept for the next start).
  */
 export const page = {
   inApp: false,
@@ -59,6 +62,10 @@ export const page = {
   setMediaMetadata: null,
   readerView: null,
   generationPanel: null,
+  /** @type {(() => Promise<import('../pipeline/shelf-records.js').ShelfRecord[]>) | null} */
+  readShelf: null,
+  /** @type {ReturnType<typeof import('./shelf-snapshot.js').createShelfSnapshot> | null} */
+  shelfSnapshot: null,
 };
 
 /**

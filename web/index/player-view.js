@@ -18,6 +18,7 @@ import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 import { claimsAudio, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
 import { savePosition } from './position-saving.js';
+import { wholeSarv } from './whole-sarv.js';
 
 const byId = (id) => document.getElementById(id);
 
@@ -79,14 +80,17 @@ async function audioProblem(blobs) {
  * sections, then the rest once it plays). A sarv that claims no recorded
  * section cannot be opened: nothing changes then. One whose stored audio is missing or cannot be
  * played is shown without audio, with a sentence that says why in the player's status line.
- * @param {import('../pipeline/library-store.js').SarvRecord} record
+ * A sarv no longer stored is not opened.
+ * @param {object} given the sarv's whole record, or the shelf's record of it
  * @param {{autoplay?: boolean, navigate?: boolean}} [options]
  * @returns {Promise<void>} rejects when the sections cannot be read
  */
-export async function openSarv(record, { autoplay = true, navigate = true } = {}) {
+export async function openSarv(given, { autoplay = true, navigate = true } = {}) {
   const token = ++state.openToken;
+  // Read once the position of the sarv open until now is saved: it may be this one.
+  const [record, firstChunks] = await Promise.all([savePosition().then(() => wholeSarv(given)), getSections(given.id, firstSectionCount)]);
+  if (token !== state.openToken || record === null) return;
   const position = startPosition(record);
-  const [, firstChunks] = await Promise.all([savePosition(), getSections(record.id, firstSectionCount)]);
   // Reading a sarv's sections costs a little for each: a long one starts from its first sections
   // when they reach past the starting point, and the rest are read while it plays.
   const startsEarly = firstChunks.length === firstSectionCount && reachesBeyond(contiguousBlobs(firstChunks), position);

@@ -2,14 +2,14 @@
  * The library page's views and their addresses: which regions a view shows, the hash routing,
  * the navigation links, the now-playing bar and the reload of the library list.
  *
- * Reads and writes `state.currentView`, `state.routeToken` and `state.librarySarvs`; reads
- * `state.openRecord` and `state.isGenerating`.
+ * Reads and writes `state.currentView`, `state.routeToken`, `state.librarySarvs` and
+ * `state.libraryToken`; reads `state.openRecord` and `state.isGenerating`.
  */
-import { listSarvs, onLibraryChange } from '../pipeline/library.js';
+import { getSarv, libraryOpened, onLibraryChange } from '../pipeline/library.js';
 import { isPlaying, togglePlayback } from '../pipeline/playback-controls.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
-import { fallbackView, hashForView, sarvRouteFor } from './route-hash.js';
+import { fallbackView, hashForView, readSarvHash, sarvRouteFor } from './route-hash.js';
 
 /** The heading that takes the focus when a view is shown. */
 const viewHeadings = {
@@ -87,19 +87,23 @@ export function navigateTo(view, doc = document) {
 export async function routeFromHash(doc = document) {
   const token = ++state.routeToken;
   const { hash } = doc.defaultView.location;
-  const route = sarvRouteFor(hash, state.librarySarvs);
-  if (route) {
-    if (route.record.id !== state.openRecord?.id) {
-      try {
-        await actions.openSarv(route.record, { autoplay: false, navigate: false });
-      } catch (error) {
-        setStatusMessage(error?.message ?? String(error), true, doc);
-        showView('new', true, doc);
+  const named = readSarvHash(hash);
+  if (named?.id) {
+    try {
+      // Read on its own: the shelf's list may not hold it yet, and opening it needs its whole record.
+      const stored = await getSarv(named.id);
+      if (token !== state.routeToken) return;
+      const route = sarvRouteFor(hash, stored ? [stored] : []);
+      if (route) {
+        if (route.record.id !== state.openRecord?.id) await actions.openSarv(route.record, { autoplay: false, navigate: false });
+        if (token === state.routeToken) showView(route.view, true, doc);
         return;
       }
+    } catch (error) {
+      setStatusMessage(error?.message ?? String(error), true, doc);
+      showView('new', true, doc);
+      return;
     }
-    if (token === state.routeToken) showView(route.view, true, doc);
-    return;
   }
   if (hash === '#recording' && page.generationPanel.hasSarv) {
     showView('recording', true, doc);
@@ -109,12 +113,51 @@ export async function routeFromHash(doc = document) {
 }
 
 /**
- * Loads the library into `state.librarySarvs` and redraws the shelf; failures reach the caller.
+ * Loads the shelf's records of the library into `state.librarySarvs` and redraws the shelf;
+ * failures reach the caller. Of reloads that overlap, the latest one's list is kept.
  * @returns {Promise<void>}
  */
 export async function reloadLibrary() {
-  state.librarySarvs = await listSarvs();
+  const token = ++state.libraryToken;
+  const sarvs = await page.readShelf();
+  if (token !== state.libraryToken) return;
+  state.librarySarvs = sarvs;
   actions.renderLibrary();
+}
+
+/**
+ * The first load of the library and the first routing. With a snapshot of the shelf from an
+ * earlier start, the shelf and the view are shown from it at once, and the library's read then
+ * brings the shelf in step; the view is chosen again only if the library turned out empty, or
+ * not, against the snapshot, and nothing was routed meanwhile.
+ * @param {Document} [doc]
+ * @returns {Promise<void>} rejects when the library cannot be read
+ */
+export async function loadLibraryAndRoute(doc = document) {
+  // Every action on a sarv goes through the page's own connection: a library the page cannot
+  // open is unavailable, whatever the shelf worker could read.
+  const loading = () => Promise.all([reloadLibrary(), libraryOpened()]);
+  const snapshot = page.shelfSnapshot?.read() ?? null;
+  if (snapshot === null) {
+    await loading();
+    await routeFromHash(doc);
+    return;
+  }
+  state.librarySarvs = snapshot;
+  actions.renderLibrary();
+  const routing = routeFromHash(doc);
+  const routed = state.routeToken;
+  try {
+    await loading();
+  } catch (error) {
+    // No card may stay that the library cannot back.
+    state.librarySarvs = [];
+    actions.renderLibrary();
+    throw error;
+  } finally {
+    await routing;
+  }
+  if (routed === state.routeToken && (snapshot.length === 0) !== (state.librarySarvs.length === 0)) await routeFromHash(doc);
 }
 
 /**

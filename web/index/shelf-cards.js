@@ -4,7 +4,7 @@
  * card at a time (a stored section, a Remove, another page's change); rebuilding every card for
  * each cost seconds of frozen window.
  */
-import { cardState } from './card-state.js';
+import { cardState, partCount } from './card-state.js';
 import { createCard } from './library-card.js';
 
 /** The cards drawn into each shelf element, by sarv id. */
@@ -26,7 +26,7 @@ export function cardLook(record, page) {
     record.status,
     record.completed,
     record.savedCount,
-    Array.isArray(record.parts) ? record.parts.length : 0,
+    partCount(record),
     record.duration,
     record.position,
     record.error,

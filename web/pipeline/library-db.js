@@ -1,20 +1,17 @@
 import { openDB } from 'idb';
+import { createLibraryStores, libraryDatabaseName, libraryDatabaseVersion } from './library-schema.js';
 
-/** The IndexedDB database that every page of the origin shares for the sarv library. */
-export const libraryDatabaseName = 'lumaro-reader';
+export { libraryDatabaseName } from './library-schema.js';
 
 /**
- * Opens the library database, creating its two stores the first time:
- * "articles" holds the sarv records by `id`, and "chunks" the section WAVs
- * under [article, index], so one sarv's sections lie together in index order.
+ * Opens the library database, creating its two stores the first time.
  * @returns {Promise<import('idb').IDBPDatabase>} rejects with the platform's
  *   error when storage is switched off or unavailable
  */
 export async function openLibraryDatabase() {
-  return openDB(libraryDatabaseName, 1, {
+  return openDB(libraryDatabaseName, libraryDatabaseVersion, {
     upgrade(database) {
-      database.createObjectStore('articles', { keyPath: 'id' });
-      database.createObjectStore('chunks', { keyPath: ['article', 'index'] });
+      createLibraryStores(database);
     },
   });
 }

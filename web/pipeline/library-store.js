@@ -1,4 +1,5 @@
 import { sectionSummary } from './section-summary.js';
+import { newestFirst, toShelfRecord } from './shelf-records.js';
 
 /**
  * @typedef {object} SarvRecord one sarv of the library (store "articles")
@@ -84,7 +85,26 @@ export function createLibraryStore(database, announce) {
      */
     async listSarvs() {
       const records = await (await database).getAll('articles');
-      return records.sort((a, b) => b.created - a.created);
+      return records.sort(newestFirst);
+    },
+
+    /**
+     * The shelf's records of all sarvs (without text and parts), newest first. Reads the whole
+     * records on this thread: the page asks its shelf worker for them and falls back to this.
+     * @returns {Promise<import('./shelf-records.js').ShelfRecord[]>}
+     */
+    async listShelfSarvs() {
+      const records = await (await database).getAll('articles');
+      return records.map(toShelfRecord).sort(newestFirst);
+    },
+
+    /**
+     * One sarv's whole record, or undefined when none is stored under the id.
+     * @param {string} id
+     * @returns {Promise<SarvRecord|undefined>}
+     */
+    async getSarv(id) {
+      return (await database).get('articles', id);
     },
 
     /**

@@ -3,6 +3,7 @@ import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { openLibraryDatabase } from './library-db.js';
 import { createLibraryStore } from './library-store.js';
+import { openLibraryConnection, readShelfRecords } from './shelf-read.js';
 
 const headerSize = 44;
 /** A section WAV of the given length; only its size matters to the library. */
@@ -221,8 +222,33 @@ describe('failures', () => {
       unavailable.saveSection(sarv('a'), 0, wav()),
       unavailable.deleteSarv('a'),
       unavailable.patchSarv('a', { position: 1 }),
+      unavailable.listShelfSarvs(),
+      unavailable.getSarv('a'),
     ];
     for (const attempt of attempts) await expect(attempt).rejects.toBe(refusal);
     expect(announcements).toBe(0);
+  });
+});
+
+describe("the shelf's records", () => {
+  it('are read, by the worker as by the page, without text and parts, newest first; whole records by id', async () => {
+    // The shelf worker may be the first to open the database: the pages' store must find its stores.
+    globalThis.indexedDB = new IDBFactory();
+    const connection = await openLibraryConnection();
+    const store = createLibraryStore(openLibraryDatabase(), () => {});
+    const { parts, ...older } = sarv('older', { created: 1 });
+    await store.putSarv(older);
+    await store.putSarv(sarv('newer', { created: 3, error: 'Stopped.', savedCount: 2 }));
+    await store.putSarv(sarv('middle', { created: 2, parts: [] }));
+
+    const read = await readShelfRecords(connection);
+    const shelf = (record, partCount) => {
+      const { text, parts, ...rest } = record;
+      return { ...rest, partCount };
+    };
+    expect(read).toEqual([shelf(sarv('newer', { created: 3, error: 'Stopped.', savedCount: 2 }), 3), shelf(sarv('middle', { created: 2 }), 0), shelf(older, 0)]);
+    expect(await store.listShelfSarvs()).toEqual(read);
+    expect(await store.getSarv('newer')).toEqual(sarv('newer', { created: 3, error: 'Stopped.', savedCount: 2 }));
+    expect(await store.getSarv('gone')).toBeUndefined();
   });
 });

@@ -18,6 +18,12 @@ const store = createLibraryStore(database, channel.announce);
 
 /** All sarvs, newest first. */
 export const listSarvs = store.listSarvs;
+/** The shelf's records of all sarvs (no text, no parts), newest first, read on this thread. */
+export const listShelfSarvs = store.listShelfSarvs;
+/** One sarv's whole record, or undefined. */
+export const getSarv = store.getSarv;
+/** Resolves once this page's connection to the library is open; rejects with the opening error. */
+export const libraryOpened = () => database.then(() => {});
 /** Stores a sarv record; a stored position wins. Announces. */
 export const putSarv = store.putSarv;
 /** The stored sections of one sarv in index order, or only the first `count` of them. */

@@ -36,6 +36,104 @@ function phaseTaps(fromRate, toRate, up, down, width) {
   return taps;
 }
 
+/** The filter of each rate change, made once: every section of a run changes the same rates. */
+const filters = new Map();
+
+function filterFor(fromRate, toRate) {
+  const key = `${fromRate}>${toRate}`;
+  let filter = filters.get(key);
+  if (!filter) {
+    const divisor = gcd(fromRate, toRate);
+    const up = toRate / divisor;
+    const down = fromRate / divisor;
+    const width = Math.ceil((zeroCrossings * fromRate) / (passShare * Math.min(fromRate, toRate)));
+    filter = { up, down, width, taps: phaseTaps(fromRate, toRate, up, down, width) };
+    filters.set(key, filter);
+  }
+  return filter;
+}
+
+/**
+ * How many samples a whole input of `inputLength` samples gives at the new rate.
+ * @param {number} inputLength
+ * @param {number} fromRate
+ * @param {number} toRate
+ */
+export const resampledLength = (inputLength, fromRate, toRate) => Math.round((inputLength * toRate) / fromRate);
+
+/**
+ * The first output sample whose filter is centred at or after input sample `at`: where the output
+ * of a piece of input that starts at `at` begins.
+ * @param {number} at input sample
+ * @param {number} fromRate
+ * @param {number} toRate
+ */
+export function firstOutputFrom(at, fromRate, toRate) {
+  const { up, down } = filterFor(fromRate, toRate);
+  return Math.ceil((at * up) / down);
+}
+
+/**
+ * The input samples that the output samples [outputFrom, outputTo) are made from.
+ * @returns {[number, number]} first and last input sample read (they may lie beyond the input)
+ */
+export function inputSpan(outputFrom, outputTo, fromRate, toRate) {
+  const { up, down, width } = filterFor(fromRate, toRate);
+  return [Math.floor((outputFrom * down) / up) - width + 1, Math.floor(((outputTo - 1) * down) / up) + width];
+}
+
+/**
+ * How many output samples can be made from the input samples before `inputEnd` alone: those
+ * whose filter reaches no further.
+ * @param {number} inputEnd
+ * @param {number} fromRate
+ * @param {number} toRate
+ */
+export function outputsBefore(inputEnd, fromRate, toRate) {
+  const { up, down, width } = filterFor(fromRate, toRate);
+  return Math.max(0, Math.ceil(((inputEnd - width) * up) / down));
+}
+
+/**
+ * Output samples [outputFrom, outputTo) of a whole input of `inputLength` samples, from a piece
+ * of it that starts at input sample `pieceStart` and holds at least `inputSpan` of them. Pieces
+ * of one input give exactly the samples of the whole input resampled at once, so that parts of a
+ * long sound can be changed side by side.
+ * @param {Float32Array} piece input samples from `pieceStart`
+ * @param {number} pieceStart
+ * @param {number} inputLength the whole input's length; beyond it the sound is silence
+ * @param {number} fromRate Hz
+ * @param {number} toRate Hz
+ * @param {number} outputFrom
+ * @param {number} outputTo
+ * @returns {Float32Array}
+ */
+export function resampleRange(piece, pieceStart, inputLength, fromRate, toRate, outputFrom, outputTo) {
+  const { up, down, width, taps } = filterFor(fromRate, toRate);
+  const output = new Float32Array(outputTo - outputFrom);
+  const span = 2 * width;
+  const last = inputLength - 1;
+  for (let n = outputFrom; n < outputTo; n++) {
+    const position = n * down;
+    const index = Math.floor(position / up);
+    const base = (position - index * up) * span;
+    const start = index - width + 1;
+    const local = start - pieceStart;
+    let sum = 0;
+    if (start >= 0 && start + span - 1 <= last) {
+      for (let k = 0; k < span; k++) sum += taps[base + k] * piece[local + k];
+    } else {
+      // Near the ends the signal is taken as silence beyond its samples.
+      for (let k = 0; k < span; k++) {
+        const at = start + k;
+        if (at >= 0 && at <= last) sum += taps[base + k] * piece[local + k];
+      }
+    }
+    output[n - outputFrom] = sum;
+  }
+  return output;
+}
+
 /**
  * @param {Float32Array} input samples at `fromRate`
  * @param {number} fromRate Hz
@@ -44,32 +142,5 @@ function phaseTaps(fromRate, toRate, up, down, width) {
  */
 export function resample(input, fromRate, toRate) {
   if (fromRate === toRate) return input.slice();
-  const divisor = gcd(fromRate, toRate);
-  const up = toRate / divisor;
-  const down = fromRate / divisor;
-  const width = Math.ceil((zeroCrossings * fromRate) / (passShare * Math.min(fromRate, toRate)));
-  const taps = phaseTaps(fromRate, toRate, up, down, width);
-  const length = Math.round((input.length * toRate) / fromRate);
-  const output = new Float32Array(length);
-  const span = 2 * width;
-  const last = input.length - 1;
-  for (let n = 0; n < length; n++) {
-    const position = n * down;
-    const index = Math.floor(position / up);
-    const phase = position - index * up;
-    const base = phase * span;
-    const start = index - width + 1;
-    let sum = 0;
-    if (start >= 0 && start + span - 1 <= last) {
-      for (let k = 0; k < span; k++) sum += taps[base + k] * input[start + k];
-    } else {
-      // Near the ends the signal is taken as silence beyond its samples.
-      for (let k = 0; k < span; k++) {
-        const at = start + k;
-        if (at >= 0 && at <= last) sum += taps[base + k] * input[at];
-      }
-    }
-    output[n] = sum;
-  }
-  return output;
+  return resampleRange(input, 0, input.length, fromRate, toRate, 0, resampledLength(input.length, fromRate, toRate));
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { resample } from './resample.js';
+import { firstOutputFrom, inputSpan, outputsBefore, resample, resampleRange } from './resample.js';
 
 const tone = (hz, rate, seconds, amplitude = 0.5) => Float32Array.from({ length: Math.round(rate * seconds) }, (_, i) => amplitude * Math.sin((2 * Math.PI * hz * i) / rate));
 
@@ -40,5 +40,38 @@ describe('resample', () => {
     const output = resample(input, 44100, 24000);
     const peak = output.reduce((best, value, i) => (value > output[best] ? i : best), 0);
     expect(peak).toBe(12000);
+  });
+});
+
+describe('resampleRange', () => {
+  let seed = 7;
+  const noise = Float32Array.from({ length: 44100 * 2 + 333 }, () => ((seed = (seed * 16807) % 2147483647) / 2147483647) * 2 - 1);
+  const whole = resample(noise, 44100, 24000);
+
+  it('gives, as the input arrives frame by frame, exactly the samples of the whole input changed at once', () => {
+    const made = new Float32Array(whole.length);
+    let done = 0;
+    for (let arrived = 1152; done < whole.length; arrived += 1152) {
+      const ready = arrived >= noise.length ? whole.length : outputsBefore(arrived, 44100, 24000);
+      // Only the samples that have arrived are there to read.
+      const known = noise.slice(0, Math.min(arrived, noise.length));
+      made.set(resampleRange(known, 0, noise.length, 44100, 24000, done, ready), done);
+      done = Math.max(done, ready);
+    }
+    expect(made).toEqual(whole);
+  });
+
+  it('gives, piece by piece, exactly the samples of the whole input changed at once', () => {
+    // Pieces cut at arbitrary points, each given only the input its outputs read.
+    const cuts = [0, 1152 * 7, 1152 * 40 + 5, 60000, noise.length];
+    const parts = cuts.slice(0, -1).map((cut, i) => {
+      const [from, to] = [firstOutputFrom(cut, 44100, 24000), i === cuts.length - 2 ? whole.length : firstOutputFrom(cuts[i + 1], 44100, 24000)];
+      const [first, last] = inputSpan(from, to, 44100, 24000);
+      const pieceStart = Math.max(0, first);
+      return resampleRange(noise.slice(pieceStart, Math.min(noise.length, last + 1)), pieceStart, noise.length, 44100, 24000, from, to);
+    });
+    const joined = new Float32Array(parts.reduce((sum, part) => sum + part.length, 0));
+    parts.reduce((at, part) => (joined.set(part, at), at + part.length), 0);
+    expect(joined).toEqual(whole);
   });
 });

@@ -10,62 +10,12 @@
  */
 import { wordTimingsFromAlignment } from './alignment-words.js';
 import { base64Bytes } from './base64-bytes.js';
-import { mp3Frames } from './mp3-frames.js';
+import { decodeMp3 } from './mp3-decoding.js';
 import { incompleteMessage } from './provider-answer.js';
-import { resample } from './resample.js';
 import { callService } from './service-call.js';
 import { firstChannelSamples, readWavLayout } from './wav-samples.js';
 
 const sectionRate = 24000;
-
-/**
- * The first channel of an MP3 at 24,000 Hz, or null when this engine cannot decode it here.
- * @param {Uint8Array} bytes
- * @returns {Promise<Float32Array|null>}
- */
-async function decodeMp3(bytes) {
-  const stream = mp3Frames(bytes);
-  if (!stream || typeof AudioDecoder === 'undefined') return null;
-  const parts = [];
-  let failed = false;
-  const decoder = new AudioDecoder({
-    output: (data) => {
-      try {
-        const plane = new Float32Array(data.numberOfFrames);
-        data.copyTo(plane, { planeIndex: 0, format: 'f32-planar' });
-        parts.push(plane);
-      } catch {
-        failed = true;
-      } finally {
-        data.close();
-      }
-    },
-    error: () => {
-      failed = true;
-    },
-  });
-  try {
-    decoder.configure({ codec: 'mp3', sampleRate: stream.rate, numberOfChannels: stream.channels });
-    const frameSeconds = stream.samplesPerFrame / stream.rate;
-    stream.frames.forEach(({ offset, length }, index) => {
-      const data = bytes.subarray(offset, offset + length);
-      decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: Math.round(index * frameSeconds * 1e6), data }));
-    });
-    await decoder.flush();
-  } catch {
-    failed = true;
-  } finally {
-    if (decoder.state !== 'closed') decoder.close();
-  }
-  if (failed || parts.length === 0) return null;
-  const whole = new Float32Array(parts.reduce((sum, part) => sum + part.length, 0));
-  let at = 0;
-  for (const part of parts) {
-    whole.set(part, at);
-    at += part.length;
-  }
-  return stream.rate === sectionRate ? whole : resample(whole, stream.rate, sectionRate);
-}
 
 /**
  * The first channel of a whole 24,000 Hz WAV, or null for other audio; a WAV cut short fails.

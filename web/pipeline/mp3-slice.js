@@ -1,0 +1,108 @@
+/**
+ * Decodes a run of MP3 frames with WebCodecs and changes its rate to the sections' 24,000 Hz. A
+ * long answer is cut into slices of frames decoded side by side; each slice starts a few frames
+ * early, so that the frames it keeps have the bit reservoir and the overlap of the frames before
+ * them, and decodes one frame past its end for the resampling filter's reach.
+ */
+import { outputsBefore, resampleRange, resampledLength } from './resample.js';
+
+const sectionRate = 24000;
+
+/**
+ * @typedef {object} Mp3Slice
+ * @property {Uint8Array} bytes the frames from `first` on, back to back
+ * @property {number[]} lengths each frame's length in bytes
+ * @property {number} first index of the first frame in the whole stream
+ * @property {number} rate the stream's sample rate
+ * @property {number} channels
+ * @property {number} samplesPerFrame
+ * @property {number} [outputFrom] first 24,000 Hz sample to give
+ * @property {number} [outputTo] end of the samples to give
+ * @property {number} [inputLength] samples of the whole stream; the whole slice is given when it
+ *   is missing (a stream decoded as one slice)
+ */
+
+/**
+ * Decodes the slice's frames, handing each frame's first channel to `take` as it comes; false
+ * when the decoder refuses them. Chromium's decoder takes one frame per chunk: a chunk of several
+ * frames fails.
+ * @param {Mp3Slice} slice
+ * @param {(plane: Float32Array) => void} take
+ * @returns {Promise<boolean>}
+ */
+async function decodeFrames({ bytes, lengths, first, rate, channels, samplesPerFrame }, take) {
+  if (typeof AudioDecoder === 'undefined') return false;
+  let failed = false;
+  const decoder = new AudioDecoder({
+    output: (data) => {
+      try {
+        const plane = new Float32Array(data.numberOfFrames);
+        data.copyTo(plane, { planeIndex: 0, format: 'f32-planar' });
+        take(plane);
+      } catch {
+        failed = true;
+      } finally {
+        data.close();
+      }
+    },
+    error: () => {
+      failed = true;
+    },
+  });
+  try {
+    decoder.configure({ codec: 'mp3', sampleRate: rate, numberOfChannels: channels });
+    const frameMicroseconds = (samplesPerFrame / rate) * 1e6;
+    let offset = 0;
+    lengths.forEach((length, i) => {
+      const data = bytes.subarray(offset, offset + length);
+      offset += length;
+      decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: Math.round((first + i) * frameMicroseconds), data }));
+    });
+    await decoder.flush();
+  } catch {
+    failed = true;
+  } finally {
+    if (decoder.state !== 'closed') decoder.close();
+  }
+  return !failed;
+}
+
+/** The whole stream as one slice: whatever the decoder gives, changed to 24,000 Hz at the end. */
+async function wholeAt24k(slice) {
+  const parts = [];
+  if (!(await decodeFrames(slice, (plane) => parts.push(plane))) || parts.length === 0) return null;
+  const whole = new Float32Array(parts.reduce((sum, part) => sum + part.length, 0));
+  parts.reduce((at, part) => (whole.set(part, at), at + part.length), 0);
+  const { rate } = slice;
+  return rate === sectionRate ? whole : resampleRange(whole, 0, whole.length, rate, sectionRate, 0, resampledLength(whole.length, rate, sectionRate));
+}
+
+/**
+ * The slice's share of the stream at 24,000 Hz, or null when it cannot be decoded here or decodes
+ * to another number of samples than its frames hold (the slices would not line up). The samples
+ * are resampled as their frames come out of the decoder, while it decodes the next ones.
+ * @param {Mp3Slice} slice
+ * @returns {Promise<Float32Array|null>}
+ */
+export async function sliceAt24k(slice) {
+  const { rate, samplesPerFrame, first, inputLength, outputFrom, outputTo } = slice;
+  if (inputLength === undefined) return wholeAt24k(slice);
+  const pieceStart = first * samplesPerFrame;
+  const decoded = new Float32Array(slice.lengths.length * samplesPerFrame);
+  const output = new Float32Array(outputTo - outputFrom);
+  let filled = 0;
+  let done = outputFrom;
+  let misshapen = false;
+  const take = (plane) => {
+    if (plane.length !== samplesPerFrame || filled + plane.length > decoded.length) return void (misshapen = true);
+    decoded.set(plane, filled);
+    filled += plane.length;
+    const end = pieceStart + filled;
+    const ready = Math.min(outputTo, end >= inputLength ? outputTo : outputsBefore(end, rate, sectionRate));
+    if (ready <= done) return;
+    output.set(resampleRange(decoded, pieceStart, inputLength, rate, sectionRate, done, ready), done - outputFrom);
+    done = ready;
+  };
+  if (!(await decodeFrames(slice, take)) || misshapen || filled !== decoded.length || done !== outputTo) return null;
+  return output;
+}

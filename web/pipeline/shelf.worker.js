@@ -1,0 +1,32 @@
+/**
+ * The shelf worker: reads the library's records here, so that the page's thread never takes in
+ * their texts, and answers each request `{id}` with the shelf's records `{id, sarvs}` or the
+ * reading's failure `{id, error: {name, message}}`.
+ */
+import { openLibraryConnection, readShelfRecords } from './shelf-read.js';
+
+let connection = null;
+
+/** The worker's connection, opened at its start and again after one that failed or was closed. */
+function database() {
+  if (connection) return connection;
+  const opening = openLibraryConnection();
+  connection = opening;
+  const forget = () => {
+    if (connection === opening) connection = null;
+  };
+  opening.then((opened) => {
+    for (const event of ['close', 'versionchange']) opened.addEventListener(event, forget);
+  }, forget);
+  return opening;
+}
+
+self.addEventListener('message', async ({ data }) => {
+  try {
+    self.postMessage({ id: data.id, sarvs: await readShelfRecords(await database()) });
+  } catch (error) {
+    self.postMessage({ id: data.id, error: { name: error?.name ?? 'Error', message: error?.message ?? String(error) } });
+  }
+});
+
+database();
