@@ -3,6 +3,7 @@ import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import tailwindcss from '@tailwindcss/vite';
 import { legacyCssBuild } from './tools/legacy-css/legacy-css.mjs';
+import { phonemizerOnDemand } from './tools/speech-build/phonemizer-on-demand.mjs';
 
 const root = resolve(import.meta.dirname, 'web');
 const deploymentFile = process.env.QUILLO_DEPLOYMENT ?? resolve(import.meta.dirname, 'deploy/public.json');
@@ -21,7 +22,7 @@ export default defineConfig({
   base: '/',
   publicDir: resolve(root, 'public'),
   define: deploymentDefines,
-  plugins: [tailwindcss(), legacyCssBuild()],
+  plugins: [tailwindcss(), legacyCssBuild(), phonemizerOnDemand()],
   build: {
     // Qt WebEngine 6.4 runs Chromium 102.
     target: 'chrome102',
@@ -37,7 +38,7 @@ export default defineConfig({
       },
     },
   },
-  worker: { format: 'es' },
+  worker: { format: 'es', plugins: () => [phonemizerOnDemand()] },
   test: {
     root: import.meta.dirname,
     include: ['web/**/*.test.js', 'tests/fixtures/**/*.test.js', 'tools/**/*.test.js'],

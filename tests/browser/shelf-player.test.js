@@ -378,6 +378,56 @@ describe('player view', () => {
     expect(result.readerSections.at(-1)).toBe(40);
   });
 
+  it('a new open ends the reading of the previous long sarv’s later sections at once, and revokes every address of it', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, until } = window.shelf;
+      const indices = Array.from({ length: 40 }, (_, index) => index);
+      const long = await storeSarv({ title: 'Long', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices, 1);
+      const short = await storeSarv({ title: 'Short', status: 'ready', created: 2 }, [0], 0.5);
+      await reload();
+      const created = [];
+      const revoked = new Set();
+      const { createObjectURL, revokeObjectURL } = URL;
+      URL.createObjectURL = (blob) => {
+        const url = createObjectURL.call(URL, blob);
+        created.push(url);
+        return url;
+      };
+      URL.revokeObjectURL = (url) => (revoked.add(url), revokeObjectURL.call(URL, url));
+      const readings = [];
+      const PageWorker = window.Worker;
+      window.Worker = class extends PageWorker {
+        constructor(...args) {
+          super(...args);
+          this.ended = false;
+          readings.push(this);
+        }
+        // Held: the reading never answers, as if it were still going through thousands of sections.
+        postMessage() {}
+        terminate() {
+          this.ended = true;
+          super.terminate();
+        }
+      };
+      try {
+        await actions.openSarv(long);
+        await until(() => readings.length === 1, 'the reading of the later sections');
+        const endedWhileOpen = readings[0].ended;
+        const ofLong = [...created];
+        const opening = actions.openSarv(short);
+        const endedAtTheOpen = readings[0].ended;
+        await opening;
+        await until(() => state.downloadUrl, 'the short sarv’s download');
+        return { endedWhileOpen, endedAtTheOpen, readings: readings.length, kept: ofLong.filter((url) => !revoked.has(url)) };
+      } finally {
+        Object.assign(URL, { createObjectURL, revokeObjectURL });
+        window.Worker = PageWorker;
+      }
+    });
+    expect(result).toEqual({ endedWhileOpen: false, endedAtTheOpen: true, readings: 1, kept: [] });
+  });
+
   it('switching sarvs never shows the Download link on the previous sarv’s revoked address', async () => {
     const page = await shelfPage();
     const stale = await page.evaluate(async () => {

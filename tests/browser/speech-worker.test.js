@@ -88,6 +88,24 @@ describe('speech worker in Chromium', () => {
     );
   });
 
+  it('compiles the runtime once, from its stream, and phonemizes the first text in full', async () => {
+    const { first, again, calls } = await page.evaluate(async () => {
+      const { ask, makeRecordingWorker, wasmCalls } = window.speechHarness;
+      const worker = makeRecordingWorker();
+      // A text as the first request: the phonemizer is still loading when the model is ready.
+      const request = { type: 'generate', engine: 'wasm', text: 'Hello from the tiny voice.', voice: 'af_heart' };
+      const first = (await ask(worker, { ...request, id: 1 })).at(-1);
+      const again = (await ask(worker, { ...request, id: 2 })).at(-1);
+      const calls = await wasmCalls(worker);
+      worker.terminate();
+      return { first, again, calls };
+    });
+    // The worker's own compile; the runtime instantiates that module instead of compiling its bytes.
+    expect(calls).toEqual(['compileStreaming bytes', 'instantiate module']);
+    expect(first.samples.length / samplesPerToken).toBeGreaterThan(10);
+    expect(first.samples).toEqual(again.samples);
+  });
+
   it('speaks on the polyfills where stream iteration, withResolvers and transfer are missing', async () => {
     const { prepare, generate } = await prepareAndSpeak('makeChromium102Worker');
     expect(prepare.at(-1)).toMatchObject({ type: 'ready', backend: 'wasm' });

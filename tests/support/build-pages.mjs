@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { build, loadConfigFromFile } from 'vite';
+import { phonemizerOnDemand } from '../../tools/speech-build/phonemizer-on-demand.mjs';
 
 export const repoRoot = resolve(import.meta.dirname, '..', '..');
 export const loopbackDeployment = join(repoRoot, 'deploy', 'loopback.json');
@@ -46,6 +47,7 @@ export async function buildTestPages({ pagesDir, outDir, deploymentFile = loopba
       chunkSizeWarningLimit: 8192,
       rollupOptions: { input: Object.fromEntries(pages.map((page) => [page.replace(/\.html$/, ''), join(pagesDir, page)])) },
     },
-    worker: { format: 'es' },
+    plugins: [phonemizerOnDemand()],
+    worker: { format: 'es', plugins: () => [phonemizerOnDemand()] },
   });
 }

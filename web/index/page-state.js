@@ -23,6 +23,8 @@ export const state = {
   playbackProblem: null,
   /** Raised by each open and by removing the open sarv; a stale load stops. */
   openToken: 0,
+  /** Ends the reading of the open sarv's later sections while it is under way; null otherwise. */
+  stopReading: null,
   /** Object URL behind the Download link, or null. */
   downloadUrl: null,
   /** Time (ms) of the last periodic position save. */

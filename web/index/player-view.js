@@ -2,7 +2,7 @@
  * The "player" view: the open sarv on the page's one audio element through its `SarvPlayer`,
  * with its deck, title, status line, download and speed.
  *
- * Page state read and written: `openRecord`, `openBlobs`, `openToken`, `downloadUrl`; read:
+ * Page state read and written: `openRecord`, `openBlobs`, `openToken`, `downloadUrl`, `stopReading`; read:
  * `generatingId`, `isGenerating`, `currentView`, `librarySarvs`. Every awaited step of an open,
  * a refresh or a download preparation stops once `openToken` has moved on, so the player, reader,
  * deck and download always belong to the same sarv.
@@ -10,6 +10,7 @@
 import { getSections } from '../pipeline/library.js';
 import { startPlayback, togglePlayback } from '../pipeline/playback-controls.js';
 import { whenPlaying } from '../pipeline/sarv-player.js';
+import { readSectionRuns } from '../pipeline/section-runs.js';
 import { isSectionWav, joinWavs, readyForJoining, wavDuration } from '../pipeline/section-audio.js';
 import { contiguousBlobs } from '../pipeline/section-summary.js';
 import { createCassette } from './cassette.js';
@@ -87,6 +88,7 @@ async function audioProblem(blobs) {
  */
 export async function openSarv(given, { autoplay = true, navigate = true } = {}) {
   const token = ++state.openToken;
+  stopReadingTheRest();
   // Read once the position of the sarv open until now is saved: it may be this one.
   const [record, firstChunks] = await Promise.all([savePosition().then(() => wholeSarv(given)), getSections(given.id, firstSectionCount)]);
   if (token !== state.openToken || record === null) return;
@@ -131,20 +133,31 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   // neither holds up the first sound.
   loadSettled(page.audio)
     .then(() => whenPlaying(page.audio, !page.audio.paused))
-    .then(() => token === state.openToken && startsEarly && readTheRest(record, token))
+    .then(() => token === state.openToken && startsEarly && readTheRest(record, chunks, token))
     .then(() => token === state.openToken && prepareDownload(record, token))
     .catch((error) => setStatusMessage(error.message, true));
 }
 
-/** Gives the player and the reader every section of a sarv that was opened with its first ones. */
-async function readTheRest(record, token) {
-  const chunks = await getSections(record.id);
-  if (token !== state.openToken) return;
-  const found = contiguousBlobs(chunks);
-  // Stored audio that cannot be a section ends what can be played, as it would at the open.
-  const damaged = found.findIndex((blob) => !(blob instanceof Blob && blob.size >= 44));
-  state.openBlobs = keepOpenSections(damaged < 0 ? found : found.slice(0, damaged));
-  page.readerView?.update(chunks);
+/** Ends the reading of the open sarv's later sections, if one is under way. */
+function stopReadingTheRest() {
+  state.stopReading?.();
+  state.stopReading = null;
+}
+
+/**
+ * Gives the player and the reader every section of a sarv that was opened with its first ones.
+ * The rest are read and joined in a worker of their own, so that the thousands of Blobs this
+ * makes are released with it instead of staying registered with the browser.
+ */
+async function readTheRest(record, firstChunks, token) {
+  const from = state.openBlobs.length;
+  const reading = readSectionRuns(record.id, from);
+  state.stopReading = reading.stop;
+  const rest = await reading.result;
+  if (!rest || token !== state.openToken) return;
+  state.stopReading = null;
+  state.openBlobs = [...state.openBlobs, ...rest.sections];
+  page.readerView?.update([...firstChunks.filter((chunk) => chunk.index < from), ...rest.chunks]);
   await page.player.update(state.openBlobs, isFinished(record));
 }
 
@@ -271,6 +284,7 @@ export function showPlayFailure(error) {
  */
 export function closeSarv() {
   state.openToken++;
+  stopReadingTheRest();
   page.player.clear();
   page.audio.removeAttribute('src');
   page.audio.load();

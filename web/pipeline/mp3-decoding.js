@@ -51,6 +51,14 @@ function sliceWorkers() {
   return pool;
 }
 
+/**
+ * Starts the slice workers while the service is still answering, so that the first answer of a
+ * run does not wait for them to load.
+ */
+export function startSliceWorkers() {
+  if (typeof Worker === 'function' && typeof AudioDecoder !== 'undefined') sliceWorkers();
+}
+
 function decodeInWorker(workers, worker, slice) {
   const id = workers.nextId++;
   return new Promise((resolve) => {

@@ -20,6 +20,9 @@ function writeHeader(view, dataSize, rate) {
   view.setUint32(40, dataSize, true);
 }
 
+// Section WAVs made here at the sections' rate: a join of one of them alone is that WAV itself.
+const ownSections = new WeakSet();
+
 /**
  * Encodes mono float samples as a section WAV (16-bit PCM). Samples are
  * clamped to −1…1 and scaled asymmetrically, so that both ends of the range
@@ -30,15 +33,20 @@ function writeHeader(view, dataSize, rate) {
  */
 export function encodeWav(samples, rate = sectionRate) {
   const count = samples.length;
-  const view = new DataView(new ArrayBuffer(headerSize + 2 * count));
-  writeHeader(view, 2 * count, rate);
+  const buffer = new ArrayBuffer(headerSize + 2 * count);
+  writeHeader(new DataView(buffer), 2 * count, rate);
+  // This runs once per section, on the way to the first sound, mostly before the engine has
+  // optimised it: plain comparisons into a typed array, no calls per sample. Storing into 16 bits
+  // truncates toward zero; NaN fails every comparison and becomes 0. Typed arrays hold their
+  // numbers little-endian, as a WAV does, on every machine the web engine runs on.
+  const pcm = new Int16Array(buffer, headerSize, count);
   for (let i = 0; i < count; i++) {
     const sample = samples[i];
-    const clamped = Number.isNaN(sample) ? 0 : Math.max(-1, Math.min(1, sample));
-    // DataView truncates toward zero when it converts to a 16-bit integer.
-    view.setInt16(headerSize + 2 * i, clamped < 0 ? clamped * 32768 : clamped * 32767, true);
+    pcm[i] = sample >= 1 ? 32767 : sample <= -1 ? -32768 : sample < 0 ? sample * 32768 : sample === sample ? sample * 32767 : 0;
   }
-  return new Blob([view.buffer], { type: 'audio/wav' });
+  const wav = new Blob([buffer], { type: 'audio/wav' });
+  if (rate === sectionRate) ownSections.add(wav);
+  return wav;
 }
 
 // Every slice of a Blob, and every part of a new Blob, is registered with the browser one call at
@@ -59,20 +67,44 @@ function samplesOf(wav) {
   return samples;
 }
 
+/**
+ * The samples of section WAVs joined into one Blob, without headers.
+ * @param {Blob[]} wavs
+ * @returns {Blob}
+ */
+export function joinSamples(wavs) {
+  return new Blob(wavs.map(samplesOf));
+}
+
+/** The joined run that starts at `start` when the list holds all of its sections there, else null. */
 function joinedRunAt(wavs, start) {
   const run = runSamples.get(wavs[start]);
-  return run && run.sections.every((wav, offset) => wavs[start + offset] === wav) ? run.samples : null;
+  return run && run.sections.every((wav, offset) => wavs[start + offset] === wav) ? run : null;
 }
 
 /** The samples of the sections in order, as few Blob parts as what was readied allows. */
 function sampleParts(wavs) {
   const parts = [];
   for (let index = 0; index < wavs.length; ) {
-    const run = index + runLength <= wavs.length ? joinedRunAt(wavs, index) : null;
-    parts.push(run ?? samplesOf(wavs[index]));
-    index += run ? runLength : 1;
+    const run = joinedRunAt(wavs, index);
+    parts.push(run ? run.samples : samplesOf(wavs[index]));
+    index += run ? run.sections.length : 1;
   }
   return parts;
+}
+
+/**
+ * Sections whose samples were joined elsewhere (in a worker, whose Blobs go with it) into one
+ * Blob: each stands for one section WAV of the given size, and joins take the whole run as one
+ * part. They can be joined only together, in this order.
+ * @param {Blob} samples the sections' samples, joined
+ * @param {number[]} sizes each section WAV's size in bytes, header included
+ * @returns {{size: number}[]}
+ */
+export function sectionsInRun(samples, sizes) {
+  const sections = sizes.map((size) => ({ size }));
+  if (sections.length > 0) runSamples.set(sections[0], { sections, samples });
+  return sections;
 }
 
 /**
@@ -80,10 +112,12 @@ function sampleParts(wavs) {
  * header is written; the samples are slices of the given Blobs, so nothing
  * is decoded or copied here, and re-joining on every player load stays cheap.
  * The inputs' headers are not read: they must be section WAVs at 24,000 Hz.
- * @param {Blob[]} wavs
+ * @param {Array<Blob | {size: number}>} wavs section WAVs, or sections from `sectionsInRun`
  * @returns {Promise<Blob>} an "audio/wav" Blob
  */
 export async function joinWavs(wavs) {
+  // The first sound of a reading waits for this join: one section needs no new Blob.
+  if (wavs.length === 1 && ownSections.has(wavs[0])) return wavs[0];
   let dataSize = 0;
   for (const wav of wavs) dataSize += wav.size - headerSize;
   const view = new DataView(new ArrayBuffer(headerSize));
@@ -94,16 +128,25 @@ export async function joinWavs(wavs) {
 /**
  * Readies the sections for joining one run at a time, giving the page's thread back between
  * runs, so that a later `joinWavs` of them is one short step instead of a long task.
- * @param {Blob[]} wavs
+ * @param {Array<Blob | {size: number}>} wavs
  * @param {{wanted?: () => boolean}} [options] stops early once `wanted` is false
  * @returns {Promise<boolean>} whether every section was readied
  */
 export async function readyForJoining(wavs, { wanted = () => true } = {}) {
-  for (let start = 0; start < wavs.length; start += runLength) {
+  for (let start = 0; start < wavs.length; ) {
     if (!wanted()) return false;
-    const sections = wavs.slice(start, start + runLength);
+    const run = joinedRunAt(wavs, start);
+    if (run) {
+      start += run.sections.length;
+      continue;
+    }
+    // A new run ends where one joined before begins.
+    let end = start + 1;
+    while (end < Math.min(wavs.length, start + runLength) && !joinedRunAt(wavs, end)) end++;
+    const sections = wavs.slice(start, end);
     if (sections.length < runLength) sections.forEach(samplesOf);
-    else if (!joinedRunAt(wavs, start)) runSamples.set(sections[0], { sections, samples: new Blob(sections.map(samplesOf)) });
+    else runSamples.set(sections[0], { sections, samples: joinSamples(sections) });
+    start += sections.length;
     await new Promise((resolve) => setTimeout(resolve, 0));
   }
   return wanted();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { encodeWav, isSectionWav, joinWavs, wavDuration } from './section-audio.js';
+import { encodeWav, isSectionWav, joinSamples, joinWavs, readyForJoining, sectionsInRun, wavDuration } from './section-audio.js';
 
 async function readWav(blob) {
   const view = new DataView(await blob.arrayBuffer());
@@ -68,6 +68,31 @@ describe('joinWavs', () => {
     expect(wav.size).toBe(72044);
     expect(wav.header).toEqual(sectionHeader(72000));
     expect(wav.samples).toEqual(expected);
+  });
+
+  it('gives back a lone section made at the sections\' rate as it is, and rewrites any other', async () => {
+    const section = encodeWav(new Float32Array([0.5, -0.5]));
+    expect(await joinWavs([section])).toBe(section);
+    const other = encodeWav(new Float32Array([0.5, -0.5]), 16000);
+    const joined = await joinWavs([other]);
+    expect(joined).not.toBe(other);
+    expect((await readWav(joined)).header).toEqual(sectionHeader(4));
+    const stored = new Blob([await section.arrayBuffer()], { type: 'audio/wav' });
+    expect(await readWav(await joinWavs([stored]))).toEqual(await readWav(section));
+  });
+
+  it('joins sections standing in for a run joined elsewhere with sections of its own, after readying or not', async () => {
+    const wavs = [1, 2, 3, 4, 5].map((value) => encodeWav(Array(3 + value).fill(value / 10)));
+    const expected = (await Promise.all(wavs.map(async (wav) => (await readWav(wav)).samples))).flat();
+    const inRun = sectionsInRun(joinSamples(wavs.slice(1, 4)), wavs.slice(1, 4).map((wav) => wav.size));
+    const sections = [wavs[0], ...inRun, wavs[4]];
+    const direct = await readWav(await joinWavs(sections));
+    expect(await readyForJoining(sections)).toBe(true);
+    const readied = await readWav(await joinWavs(sections));
+    for (const wav of [direct, readied]) {
+      expect(wav.header).toEqual(sectionHeader(2 * expected.length));
+      expect(wav.samples).toEqual(expected);
+    }
   });
 });
 

@@ -10,7 +10,7 @@
  */
 import { wordTimingsFromAlignment } from './alignment-words.js';
 import { base64Bytes } from './base64-bytes.js';
-import { decodeMp3 } from './mp3-decoding.js';
+import { decodeMp3, startSliceWorkers } from './mp3-decoding.js';
 import { incompleteMessage } from './provider-answer.js';
 import { callService } from './service-call.js';
 import { firstChannelSamples, readWavLayout } from './wav-samples.js';
@@ -40,6 +40,7 @@ function reply(id, samples, bytes, words) {
 const exchanges = new Map();
 
 async function answerSection(id, provider, request, text) {
+  if (provider === 'elevenlabs') startSliceWorkers();
   const controller = new AbortController();
   exchanges.set(id, controller);
   let body;

@@ -8,6 +8,8 @@
 export const runtimeLoaderFile = 'ort-wasm-simd-threaded.jsep.mjs';
 /** The runtime's WebAssembly file, embedded under /runtime/. */
 export const runtimeBinaryFile = 'ort-wasm-simd-threaded.jsep.wasm';
+/** The stand-in for the runtime's loader that takes a module compiled beforehand (web/public/speech/). */
+export const precompiledLoaderPath = '/speech/precompiled-runtime.mjs';
 
 // kokoro-js fetches voice style files from this fixed address.
 const fixedVoicePrefix = 'https://huggingface.co/onnx-community/Kokoro-82M-v1.0-ONNX/resolve/main/voices/';
@@ -37,23 +39,47 @@ export function wasmThreadCount(scope) {
 /**
  * Reads a file with XMLHttpRequest: Qt WebEngine 6.4 refuses fetch() on the
  * application's own scheme but serves XHR.
+ * @template {'arraybuffer' | 'blob'} T
  * @param {string} url
+ * @param {T} responseType
  * @param {typeof XMLHttpRequest} [Request]
- * @returns {Promise<ArrayBuffer>}
+ * @returns {Promise<T extends 'blob' ? Blob : ArrayBuffer>}
  */
-export function readBinary(url, Request = XMLHttpRequest) {
+export function readFile(url, responseType, Request = XMLHttpRequest) {
   return new Promise((resolve, reject) => {
     const xhr = new Request();
     xhr.open('GET', url);
-    xhr.responseType = 'arraybuffer';
+    xhr.responseType = responseType;
     // Custom schemes may answer with status 0 on success.
     xhr.onload = () =>
-      (xhr.status === 0 || (xhr.status >= 200 && xhr.status < 300)) && xhr.response?.byteLength
+      (xhr.status === 0 || (xhr.status >= 200 && xhr.status < 300)) && (xhr.response?.byteLength ?? xhr.response?.size)
         ? resolve(xhr.response)
         : reject(new Error(`${url}: status ${xhr.status}`));
     xhr.onerror = () => reject(new Error(`${url}: not readable`));
     xhr.send();
   });
+}
+
+/**
+ * Reads a file as an ArrayBuffer.
+ * @param {string} url
+ * @param {typeof XMLHttpRequest} [Request]
+ * @returns {Promise<ArrayBuffer>}
+ */
+export const readBinary = (url, Request = XMLHttpRequest) => readFile(url, 'arraybuffer', Request);
+
+/**
+ * Compiles the runtime's WebAssembly from its file. Read as a Blob, the file
+ * reaches the streaming compiler without its 21 MB being copied on the
+ * worker's thread, as an ArrayBuffer's would be twice (out of the request,
+ * then into the compiler).
+ * @param {string} url
+ * @param {{ Request?: typeof XMLHttpRequest, compileStreaming?: (source: Response) => Promise<WebAssembly.Module> }} [tools]
+ * @returns {Promise<WebAssembly.Module>}
+ */
+export async function compileRuntime(url, { Request = XMLHttpRequest, compileStreaming = (source) => WebAssembly.compileStreaming(source) } = {}) {
+  const file = await readFile(url, 'blob', Request);
+  return compileStreaming(new Response(file, { headers: { 'Content-Type': 'application/wasm' } }));
 }
 
 /**

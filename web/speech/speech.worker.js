@@ -3,11 +3,13 @@
  * ONNX Runtime, on the GPU through WebGPU or on the CPU through WebAssembly.
  */
 import '../polyfills.js';
+import { ensureCompiledRuntime, precompiledLoaderUrl } from './runtime-start.js';
 import { env } from '@huggingface/transformers';
 import { KokoroTTS } from 'kokoro-js';
 import { VoiceRunner } from './voice-runner.js';
 import { serveWorkerRequests } from './worker-requests.js';
-import { readBinary, routeVoiceDownloads, runtimeBinaryFile, runtimeFolder, wasmThreadCount } from './speech-runtime.js';
+import { loadPhonemizer } from './phonemizer-on-demand.js';
+import { routeVoiceDownloads, runtimeBinaryFile, runtimeFolder, wasmThreadCount } from './speech-runtime.js';
 
 export { normalizeEngine, wantedEngine } from './engine-choice.js';
 export { VoiceRunner, ensureModel, disposeModel } from './voice-runner.js';
@@ -16,32 +18,20 @@ export { serveWorkerRequests, voiceErrorText, voiceLoadErrorText } from './worke
 /** The voice model's repository on the model hub. */
 export const voiceModelId = 'onnx-community/Kokoro-82M-v1.0-ONNX';
 
-const runtimeAt = runtimeFolder(self.location);
 const wasmSettings = env.backends.onnx.wasm;
-wasmSettings.wasmPaths = runtimeAt;
+// `wasm` is where the runtime would read its file itself, were no compiled module handed over.
+wasmSettings.wasmPaths = { mjs: precompiledLoaderUrl, wasm: runtimeFolder(self.location) + runtimeBinaryFile };
 wasmSettings.numThreads = wasmThreadCount(self);
 env.remoteHost = __QUILLO_MODEL_HUB__;
 routeVoiceDownloads(self, __QUILLO_MODEL_HUB__);
 
-let runtimeBinary = null;
-
-/** The runtime's WebAssembly file, read once; a failed read is tried again next time. */
-function ensureRuntimeBinary() {
-  runtimeBinary ??= readBinary(runtimeAt + runtimeBinaryFile).then(
-    (binary) => {
-      wasmSettings.wasmBinary = binary;
-    },
-    (error) => {
-      runtimeBinary = null;
-      throw error;
-    },
-  );
-  return runtimeBinary;
-}
-
 async function loadVoiceModel(options) {
-  await ensureRuntimeBinary();
-  return KokoroTTS.from_pretrained(voiceModelId, options);
+  await ensureCompiledRuntime();
+  const model = await KokoroTTS.from_pretrained(voiceModelId, options);
+  // Unpacked once the model is ready, not before: only texts need it. The first text waits for
+  // it, and its failure is that text's.
+  loadPhonemizer().catch(() => {});
+  return model;
 }
 
 async function hasGpu() {

@@ -32,14 +32,14 @@ void release_held_keys(Display* display) {
 }  // namespace
 
 bool X11Keyboard::accessibility_trusted() {
-  X11Connection connection;
-  return connection.ok() && has_xtest(connection.display());
+  const X11KeptConnection::Use use = connection_.use();
+  return use.connection && has_xtest(use.connection->display());
 }
 
 bool X11Keyboard::post_copy_keystroke() {
-  X11Connection connection;
-  if (!connection.ok() || !has_xtest(connection.display())) return false;
-  Display* display = connection.display();
+  const X11KeptConnection::Use use = connection_.use();
+  if (!use.connection || !has_xtest(use.connection->display())) return false;
+  Display* display = use.connection->display();
   const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
   const KeyCode c = XKeysymToKeycode(display, XK_c);
   if (control == 0 || c == 0) return false;

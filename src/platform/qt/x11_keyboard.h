@@ -1,7 +1,8 @@
 #pragma once
-// Synthetic key events through the XTest extension, on a connection opened per call so that any
+// Synthetic key events through the XTest extension, on a connection kept between calls; any
 // thread may ask.
 #include "keyboard.h"
+#include "x11_kept_connection.h"
 
 namespace quillo::platform::qt {
 
@@ -11,6 +12,9 @@ class X11Keyboard : public Keyboard {
   bool accessibility_trusted() override;
   // Control+C to the window with the input focus.
   bool post_copy_keystroke() override;
+
+ private:
+  X11KeptConnection connection_;
 };
 
 }  // namespace quillo::platform::qt

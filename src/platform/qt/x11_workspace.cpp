@@ -56,8 +56,9 @@ bool found_in_path(const std::string& program, const std::string& path) {
 }  // namespace
 
 std::optional<std::string> X11Workspace::frontmost_application_id() {
-  X11Connection connection;
-  if (!connection.ok()) return std::nullopt;
+  const X11KeptConnection::Use use = connection_.use();
+  if (!use.connection) return std::nullopt;
+  const X11Connection& connection = *use.connection;
   Window window = active_window(connection);
   while (window != None && window != connection.root()) {
     if (auto name = window_class(connection.display(), window)) return name;

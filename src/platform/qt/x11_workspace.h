@@ -2,6 +2,7 @@
 // The application in front: the class of the active window.
 #include "process_runner.h"
 #include "workspace.h"
+#include "x11_kept_connection.h"
 
 namespace quillo::platform::qt {
 
@@ -16,6 +17,7 @@ class X11Workspace : public Workspace {
 
  private:
   ProcessRunner& runner_;
+  X11KeptConnection connection_;
 };
 
 }  // namespace quillo::platform::qt

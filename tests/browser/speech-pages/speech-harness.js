@@ -13,6 +13,9 @@ const makeSpeechWorker = () =>
 /** The speech worker without the methods that Chromium 102 lacks. */
 const makeChromium102Worker = () => new Worker(new URL('./chromium102-speech.worker.js', import.meta.url), { type: 'module' });
 
+/** The speech worker that answers a "wasm-calls" message with its WebAssembly compilations. */
+const makeRecordingWorker = () => new Worker(new URL('./recording-speech.worker.js', import.meta.url), { type: 'module' });
+
 /** A worker whose script throws as it starts, as a crashed worker does. */
 const makeCrashingWorker = () =>
   new Worker(URL.createObjectURL(new Blob(['throw new Error("crashed")'], { type: 'text/javascript' })), {
@@ -45,4 +48,25 @@ function ask(worker, request) {
   });
 }
 
-window.speechHarness = { SpeechEngine, makeSpeechWorker, makeChromium102Worker, makeCrashingWorker, ask, summarize };
+/** The WebAssembly compilations of a recording worker so far. */
+const wasmCalls = (worker) =>
+  new Promise((resolve) => {
+    const onMessage = ({ data }) => {
+      if (data.type !== 'wasm-calls') return;
+      worker.removeEventListener('message', onMessage);
+      resolve(data.calls);
+    };
+    worker.addEventListener('message', onMessage);
+    worker.postMessage({ id: 'wasm-calls', type: 'wasm-calls' });
+  });
+
+window.speechHarness = {
+  SpeechEngine,
+  makeSpeechWorker,
+  makeChromium102Worker,
+  makeRecordingWorker,
+  makeCrashingWorker,
+  ask,
+  summarize,
+  wasmCalls,
+};
