@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pagesOfText, textPdf } from '../tests/fixtures/pdf-documents.mjs';
 import { launchApp } from '../tests/support/app.mjs';
-import { splitKeystrokes, traceWhile } from '../tests/support/keystroke-trace.mjs';
+import { splitKeystrokes, tasksBetweenKeys, traceWhile } from '../tests/support/keystroke-trace.mjs';
 import { chooseFiles, openLibraryPage, waitInPage } from '../tests/support/library-app.mjs';
 
 const runs = Number(process.env.RUNS ?? 5);
@@ -181,7 +181,8 @@ try {
   const tracedKeys = Number(process.env.TRACED_KEYS ?? 20);
   if (tracedKeys > 0) {
     const length = await library.evaluate(armTyping);
-    const keys = splitKeystrokes(await traceWhile(library, () => typeKeys(library, tracedKeys)));
+    const events = await traceWhile(library, () => typeKeys(library, tracedKeys));
+    const keys = splitKeystrokes(events);
     if (keys.length !== tracedKeys) throw new Error(`the trace holds ${keys.length} of ${tracedKeys} typed keys`);
     const median = (name) => keys.map((key) => key[name]).sort((a, b) => a - b)[Math.floor(keys.length / 2)];
     const editing = median('editing');
@@ -195,6 +196,10 @@ try {
     console.log(`    the text input state for the input method (the whole text): ${share('imeState')}`);
     console.log(`    the rest: ${share('rest')}`);
     console.log(`  the input event with the page's handlers: ${median('input').toFixed(1)} ms; the next frame's lifecycle: ${median('frame').toFixed(1)} ms`);
+    console.log('  tasks between keys and frames over 5 ms, by where they were posted from:');
+    for (const source of tasksBetweenKeys(events).filter((entry) => entry.longestMs > 5)) {
+      console.log(`    ${source.postedFrom}: ${source.count} tasks, longest ${source.longestMs.toFixed(1)} ms, together ${source.totalMs.toFixed(0)} ms`);
+    }
   }
   library.close();
 } finally {

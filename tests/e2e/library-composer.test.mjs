@@ -158,4 +158,30 @@ describe('the composer in the application', () => {
       { hidden: false, version: '1.2.3' },
     );
   });
+
+  // Last: it leaves the library page for another document and comes back to a new one.
+  test('the draft lives only in its fields: away from the library page and back, the composer is empty', async () => {
+    await library.evaluate(`document.getElementById('text').focus()`);
+    await library.send('Input.insertText', { text: 'A draft typed into the composer.' });
+    await library.evaluate(`(document.getElementById('title').value = 'A title', true)`);
+    await library.evaluate(`(location.href = '/app.html?away', true)`);
+    await waitAcrossDocuments(library, `location.search === '?away' && document.readyState === 'complete'`);
+    await library.evaluate(`(history.back(), true)`);
+    await waitAcrossDocuments(library, `location.search === '' && document.readyState === 'complete' && document.getElementById('text') !== null`);
+    assert.deepEqual(await library.evaluate(composer), { title: '', text: '', message: '' });
+  });
 });
+
+/** Waits for `expression` in a page that is navigating: a replaced document is waited out. */
+async function waitAcrossDocuments(session, expression) {
+  const deadline = Date.now() + 20_000;
+  for (;;) {
+    try {
+      if (await session.evaluate(expression)) return;
+    } catch (error) {
+      if (!/context was destroyed|Cannot find context/i.test(error.message)) throw error;
+    }
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${expression}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}

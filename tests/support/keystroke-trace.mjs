@@ -5,7 +5,7 @@
  */
 
 /** What the split reads; wider sets (or IPC categories) slow the page down or stall key input. */
-export const keystrokeTraceCategories = 'devtools.timeline,blink,input,renderer';
+export const keystrokeTraceCategories = 'devtools.timeline,blink,input,renderer,toplevel';
 
 /**
  * Records a trace on the page while `work` runs.
@@ -88,4 +88,30 @@ export function splitKeystrokes(events) {
     );
   }
   return keys;
+}
+
+/**
+ * The main-thread tasks while typing that are neither a key's nor a frame's (work the engine
+ * queues between keys, which delays the next key or frame), by where they were posted from.
+ * @param {object[]} events trace events of a page
+ * @returns {Array<{postedFrom: string, count: number, longestMs: number, totalMs: number}>} longest first
+ */
+export function tasksBetweenKeys(events) {
+  const handler = events.find((event) => event.name === 'WidgetBaseInputHandler::OnHandleInputEvent');
+  if (!handler) return [];
+  const main = events.filter((event) => event.pid === handler.pid && event.tid === handler.tid && event.ph === 'X');
+  const ownWork = main.filter((event) =>
+    ['WidgetBaseInputHandler::OnHandleInputEvent', 'WebFrameWidgetImpl::BeginMainFrame', 'WebFrameWidgetImpl::UpdateLifecycle'].includes(event.name),
+  );
+  const bySource = new Map();
+  for (const task of main.filter((event) => event.name === 'ThreadControllerImpl::RunTask')) {
+    if (ownWork.some(within(task))) continue;
+    const postedFrom = task.args?.src_file ?? '?';
+    const entry = bySource.get(postedFrom) ?? { postedFrom, count: 0, longestMs: 0, totalMs: 0 };
+    entry.count += 1;
+    entry.longestMs = Math.max(entry.longestMs, task.dur / 1000);
+    entry.totalMs += task.dur / 1000;
+    bySource.set(postedFrom, entry);
+  }
+  return [...bySource.values()].sort((a, b) => b.longestMs - a.longestMs);
 }

@@ -89,8 +89,15 @@ async function audioProblem(blobs) {
 export async function openSarv(given, { autoplay = true, navigate = true } = {}) {
   const token = ++state.openToken;
   stopReadingTheRest();
-  // Read once the position of the sarv open until now is saved: it may be this one.
-  const [record, firstChunks] = await Promise.all([savePosition().then(() => wholeSarv(given)), getSections(given.id, firstSectionCount)]);
+  // The sarv open until now keeps its position. Its record is read after that write when it is
+  // this one; another sarv's reads start first, so that they never wait for a long sarv's record
+  // to be written.
+  const reopening = given.id === state.openRecord?.id;
+  const [record, firstChunks] = await Promise.all([
+    reopening ? savePosition().then(() => wholeSarv(given)) : wholeSarv(given),
+    getSections(given.id, firstSectionCount),
+    reopening || savePosition(),
+  ]);
   if (token !== state.openToken || record === null) return;
   const position = startPosition(record);
   // Reading a sarv's sections costs a little for each: a long one starts from its first sections

@@ -11,17 +11,17 @@ import { createCard } from './library-card.js';
 const shelves = new WeakMap();
 
 /**
- * Everything a card shows, as one string: equal strings draw equal cards. The open mark is in it
- * because the open card's play button and bar follow the audio element until the sarv closes.
- * Whether some run goes on is not: it only turns Continue off, which is done in place.
+ * Everything a card shows, in order: equal looks draw equal cards. The open mark is in it because
+ * the open card's play button and bar follow the audio element until the sarv closes. Whether some
+ * run goes on is not: it only turns Continue off, which is done in place.
  * @param {import('../pipeline/library-store.js').SarvRecord} record
  * @param {{generatingId: string|null, isGenerating: boolean, openId: string|null}} page
+ * @returns {unknown[]}
  */
 export function cardLook(record, page) {
-  const state = cardState(record, page.generatingId);
-  return JSON.stringify([
+  return [
     record.title,
-    state,
+    cardState(record, page.generatingId),
     record.id === page.openId,
     record.status,
     record.completed,
@@ -31,7 +31,15 @@ export function cardLook(record, page) {
     record.position,
     record.error,
     record.voiceName,
-  ]);
+  ];
+}
+
+/**
+ * Whether two looks are the same, field by field: a reload compares every card of the library,
+ * and this costs no text to be made for each.
+ */
+export function sameLook(a, b) {
+  return a.length === b.length && a.every((value, index) => Object.is(value, b[index]));
 }
 
 /**
@@ -55,7 +63,7 @@ export function drawCards(list, records, page, on, budget = Infinity) {
   for (const record of records) {
     const look = cardLook(record, page);
     let entry = drawn.get(record.id);
-    if (entry === undefined || entry.look !== look) {
+    if (entry === undefined || !sameLook(entry.look, look)) {
       if (made >= budget) {
         // Left as it is, an outdated card still beats a gap until its turn comes.
         complete = false;
