@@ -33,6 +33,44 @@ describe('library page shelf', () => {
     expect(await card(page, 'Older and ready').locator('.sarv-play').textContent()).toBe('Play');
   });
 
+  it('lays the cards out two to a row, each row as tall as its taller card, and one to a row on a narrow window', async () => {
+    // A paused sarv's card has a row of actions more than a ready one's: the row must stretch the shorter card.
+    await library.seed(
+      seededSarv({ id: 'r1', title: 'Ready and short', status: 'ready', parts: ['A.'], created: 3 }, sectionsOf(1)),
+      seededSarv({ id: 'p1', title: 'Paused with a title long enough to take two lines on its card', parts: Array(4).fill('P.'), created: 2 }, sectionsOf(1)),
+      seededSarv({ id: 'r2', title: 'Alone on the second row', status: 'ready', parts: ['A.'], created: 1 }, sectionsOf(1)),
+    );
+    const boxes = (page) =>
+      page.evaluate(() => {
+        const shelf = document.getElementById('library').getBoundingClientRect();
+        const cards = [...document.querySelectorAll('#library > article')].map((card) => card.getBoundingClientRect());
+        return { shelf: { left: shelf.left, width: shelf.width }, cards: cards.map(({ left, top, width, height }) => ({ left, top, width, height })) };
+      });
+    for (const { width, gap, perRow } of [
+      { width: 1000, gap: 20, perRow: 2 },
+      { width: 560, gap: 12, perRow: 2 },
+      { width: 340, gap: 12, perRow: 1 },
+    ]) {
+      const page = await library.openLibrary({ hash: '#library', viewport: { width, height: 2000 } });
+      await expect.poll(async () => (await boxes(page)).cards.length).toBe(3);
+      const { shelf, cards } = await boxes(page);
+      const cardWidth = (shelf.width - gap * (perRow - 1)) / perRow;
+      for (const [index, box] of cards.entries()) {
+        expect(box.width, `card ${index} at ${width} px`).toBeCloseTo(cardWidth, 0);
+        expect(box.left, `card ${index} at ${width} px`).toBeCloseTo(shelf.left + (index % perRow) * (cardWidth + gap), 0);
+      }
+      const [first, second, third] = cards;
+      if (perRow === 2) {
+        expect(second.top).toBeCloseTo(first.top, 0);
+        expect(second.height).toBeCloseTo(first.height, 0);
+        expect(third.top).toBeCloseTo(first.top + first.height + gap, 0);
+      } else {
+        expect(second.top).toBeCloseTo(first.top + first.height + gap, 0);
+        expect(third.top).toBeCloseTo(second.top + second.height + gap, 0);
+      }
+    }
+  });
+
   it('Play opens the player and plays from the stored position; pausing stores the position and the speed is kept, both of which a reload reopens', async () => {
     // Long enough that a slow machine does not reach its end while the test looks at it.
     await library.seed(seededSarv({ id: 's1', title: 'Evening read', status: 'ready', parts: ['A.', 'B.', 'C.'], position: 1.2 }, sectionsOf(3, 10)));
