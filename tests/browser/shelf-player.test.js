@@ -317,6 +317,34 @@ describe('player view', () => {
     });
   });
 
+  it('an open sets the audio source before the reader lays out its text, and a damaged sarv still gives the reader its text', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, library } = window.shelf;
+      const good = await storeSarv({ title: 'Good', status: 'ready', created: 2 }, [0, 1], 0.5);
+      let damaged = await storeSarv({ title: 'Damaged', status: 'ready', parts: ['A.'], created: 1 });
+      damaged = await library.saveSection(damaged, 0, new Blob(['<html>not audio</html>']));
+      await library.putSarv({ ...damaged, status: 'ready' });
+      await reload();
+      const sourcesWhenSet = [];
+      const stand = objects.readerView.set;
+      objects.readerView.set = (sarv, chunks) => {
+        const source = objects.audio.getAttribute('src');
+        sourcesWhenSet.push([sarv.title, chunks.map((chunk) => chunk.index), source === sourceBefore ? 'the previous source' : source?.slice(0, 5)]);
+        stand(sarv, chunks);
+      };
+      let sourceBefore = objects.audio.getAttribute('src');
+      await actions.openSarv(good, { autoplay: false });
+      sourceBefore = objects.audio.getAttribute('src');
+      await actions.openSarv(state.librarySarvs.find((record) => record.title === 'Damaged'));
+      return sourcesWhenSet;
+    });
+    expect(result).toEqual([
+      ['Good', [0, 1], 'blob:'],
+      ['Damaged', [0], 'the previous source'],
+    ]);
+  });
+
   it('of two opens in quick succession, the second wins: its deck, reader text, download and audio', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {

@@ -64,16 +64,24 @@ const keepOpenSections = (blobs) => blobs.map((blob, index) => (state.openBlobs[
 const isFinished = (record) => record.id !== state.generatingId;
 
 /**
- * Why the sections found cannot be played, or null. Only the first section's header is read:
- * every section of a sarv comes from the same voice, and an open must stay quick however long
- * the sarv.
+ * Whether the first of the contiguous sections is a WAV. Only the first section's header is
+ * read: every section of a sarv comes from the same voice, and an open must stay quick however
+ * long the sarv.
  * @param {Blob[]} blobs the contiguous sections
- * @returns {Promise<string|null>}
+ * @returns {Promise<boolean>}
  */
-async function audioProblem(blobs) {
+const firstSectionPlays = async (blobs) => blobs.length > 0 && isSectionWav(blobs[0]);
+
+/**
+ * Why the sections found cannot be played, or null.
+ * @param {Blob[]} blobs the contiguous sections
+ * @param {boolean} firstPlays whether the first of them is a WAV
+ * @returns {string|null}
+ */
+function audioProblem(blobs, firstPlays) {
   if (blobs.length === 0) return unplayableTexts.missing;
   const headed = blobs.every((blob) => blob instanceof Blob && blob.size >= 44);
-  return headed && (await isSectionWav(blobs[0])) ? null : unplayableTexts.damaged;
+  return headed && firstPlays ? null : unplayableTexts.damaged;
 }
 
 /**
@@ -93,9 +101,12 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   // this one; another sarv's reads start first, so that they never wait for a long sarv's record
   // to be written.
   const reopening = given.id === state.openRecord?.id;
-  const [record, firstChunks] = await Promise.all([
+  // The first section's header is checked as soon as it is read, while the record still loads.
+  const firstRead = getSections(given.id, firstSectionCount);
+  const [record, firstChunks, firstHeaderPlays] = await Promise.all([
     reopening ? savePosition().then(() => wholeSarv(given)) : wholeSarv(given),
-    getSections(given.id, firstSectionCount),
+    firstRead,
+    firstRead.then((chunks) => firstSectionPlays(contiguousBlobs(chunks))),
     reopening || savePosition(),
   ]);
   if (token !== state.openToken || record === null) return;
@@ -106,8 +117,7 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   const chunks = startsEarly || firstChunks.length < firstSectionCount ? firstChunks : await getSections(record.id);
   const blobs = contiguousBlobs(chunks);
   if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(record))) return;
-  const problem = await audioProblem(blobs);
-  if (token !== state.openToken) return;
+  const problem = audioProblem(blobs, firstHeaderPlays);
 
   page.player.clear();
   state.openRecord = record;
@@ -119,9 +129,9 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   title.textContent = record.title ?? '';
   title.title = title.textContent;
   byId('deck-sarv').replaceChildren(createCassette(document, record, () => playSarv(record)));
-  page.readerView?.set(record, chunks);
 
   if (problem) {
+    page.readerView?.set(record, chunks);
     page.audio.removeAttribute('src');
     page.audio.load();
     page.setMediaMetadata(null);
@@ -132,6 +142,8 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   }
   await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay });
   if (token !== state.openToken) return;
+  // Laying out the reader's text would hold up the source; it follows once the source is set.
+  page.readerView?.set(record, chunks);
   page.setMediaMetadata(record);
   renderPlaybackStatus();
   if (navigate) actions.navigateTo('player');
