@@ -182,4 +182,25 @@ describe('the library shelf and player in the application', () => {
     assert.deepEqual(await audio(), { paused: true, time: 0, source: null });
     assert.equal(await inLibrary(`document.getElementById('player-panel').hidden && document.getElementById('now-playing').hidden`), true);
   });
+
+  test('a reload draws the shelf first from its snapshot, and the library corrects it', async () => {
+    const snapshot = () => inLibrary(`JSON.parse(localStorage.getItem('quillo-shelf'))`);
+    await waitFor(async () => (await snapshot())?.sarvs?.map((record) => record.id).join() === 'paused-1', { what: 'the snapshot of the shelf left' });
+    const [kept] = (await snapshot()).sarvs;
+    assert.equal('text' in kept || 'parts' in kept, false, 'the snapshot holds no texts');
+
+    // A snapshot left by an earlier start that still lists a sarv another page removed since.
+    const stale = { version: 1, sarvs: [{ ...kept, id: 'gone-1', title: 'Removed meanwhile', created: 5 }, kept] };
+    await inLibrary(`localStorage.setItem('quillo-shelf', ${JSON.stringify(JSON.stringify(stale))})`);
+    await library.send('Page.enable');
+    await library.send('Page.addScriptToEvaluateOnNewDocument', {
+      source: `window.__cardsSeen = new Set();
+        new MutationObserver((changes) => {
+          for (const change of changes) for (const node of change.addedNodes) if (node.dataset?.article) window.__cardsSeen.add(node.dataset.article);
+        }).observe(document, { childList: true, subtree: true });`,
+    });
+    await library.send('Page.reload');
+    await waitInLibrary(`document.readyState === 'complete' && window.__cardsSeen?.has('gone-1') === true && [...document.querySelectorAll('#library > article')].map((card) => card.dataset.article).join() === 'paused-1'`, 'the stale card drawn, then taken away');
+    await waitFor(async () => (await snapshot())?.sarvs?.map((record) => record.id).join() === 'paused-1', { what: 'the snapshot corrected' });
+  });
 });
