@@ -11,12 +11,18 @@ export const keystrokeTraceCategories = 'devtools.timeline,blink,input,renderer,
  * Records a trace on the page while `work` runs.
  * @param {import('./cdp.mjs').PageSession} session
  * @param {() => Promise<void>} work
+ * @param {number} [boundMs] how long to wait for the trace's end once `work` is done
  * @returns {Promise<object[]>} the trace events
  */
-export async function traceWhile(session, work) {
+export async function traceWhile(session, work, boundMs = 60_000) {
   const events = [];
   let complete;
-  const completed = new Promise((resolve) => (complete = resolve));
+  let giveUp;
+  // A trace whose end never arrives fails the run instead of holding it forever.
+  const completed = new Promise((resolve, reject) => {
+    complete = resolve;
+    giveUp = () => reject(new Error(`the trace did not complete within ${boundMs} ms`));
+  });
   const stop = session.onEvent((event) => {
     if (event.method === 'Tracing.dataCollected') events.push(...event.params.value);
     if (event.method === 'Tracing.tracingComplete') complete();
@@ -25,7 +31,8 @@ export async function traceWhile(session, work) {
     await session.send('Tracing.start', { categories: keystrokeTraceCategories, transferMode: 'ReportEvents' });
     await work();
     await session.send('Tracing.end');
-    await completed;
+    const timer = setTimeout(giveUp, boundMs);
+    await completed.finally(() => clearTimeout(timer));
   } finally {
     stop();
   }
