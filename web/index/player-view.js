@@ -98,16 +98,17 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   const token = ++state.openToken;
   stopReadingTheRest();
   // The sarv open until now keeps its position. Its record is read after that write when it is
-  // this one; another sarv's reads start first, so that they never wait for a long sarv's record
-  // to be written.
+  // this one; another sarv's reads start first and the open goes on without the write, so that
+  // it never waits for a long sarv's record to be written.
   const reopening = given.id === state.openRecord?.id;
   // The first section's header is checked as soon as it is read, while the record still loads.
   const firstRead = getSections(given.id, firstSectionCount);
+  const recordRead = reopening ? savePosition().then(() => wholeSarv(given)) : wholeSarv(given);
+  if (!reopening) void savePosition();
   const [record, firstChunks, firstHeaderPlays] = await Promise.all([
-    reopening ? savePosition().then(() => wholeSarv(given)) : wholeSarv(given),
+    recordRead,
     firstRead,
     firstRead.then((chunks) => firstSectionPlays(contiguousBlobs(chunks))),
-    reopening || savePosition(),
   ]);
   if (token !== state.openToken || record === null) return;
   const position = startPosition(record);
