@@ -241,7 +241,7 @@ describe('shelf cards', () => {
         ['setMediaMetadata', null],
         ['reader.clear', null],
         ['generationPanel.remove', expect.any(String)],
-        ['reloadLibrary', null],
+        ['dropFromLibrary', expect.any(String)],
       ],
     });
   });
