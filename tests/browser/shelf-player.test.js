@@ -345,6 +345,33 @@ describe('player view', () => {
     ]);
   });
 
+  it('an open lets the audio element begin loading before the reader lays out its text and the player view is shown', async () => {
+    const page = await shelfPage();
+    const seen = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects } = window.shelf;
+      await storeSarv({ title: 'Soon', status: 'ready', parts: ['A.', 'B.'], created: 1 }, [0, 1], 0.5);
+      await reload();
+      let loadsBegun = 0;
+      objects.audio.addEventListener('loadstart', () => loadsBegun++);
+      const order = [];
+      const { set } = objects.readerView;
+      const { navigateTo } = actions;
+      objects.readerView.set = (...args) => (order.push(['reader', loadsBegun]), set(...args));
+      actions.navigateTo = (view) => (order.push(['navigate', loadsBegun]), navigateTo(view));
+      try {
+        await actions.openSarv(state.librarySarvs[0], { autoplay: false });
+      } finally {
+        Object.assign(objects.readerView, { set });
+        actions.navigateTo = navigateTo;
+      }
+      return order;
+    });
+    expect(seen).toEqual([
+      ['reader', 1],
+      ['navigate', 1],
+    ]);
+  });
+
   it('opening another sarv sets its source while the previous sarv’s position waits to be written, and the position is written after', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {

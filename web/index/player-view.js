@@ -45,6 +45,17 @@ function loadSettled(audio) {
   });
 }
 
+/** Resolves once the element has begun loading its latest source, or has failed to. */
+function loadBegun(audio) {
+  return new Promise((resolve) => {
+    const begun = () => {
+      for (const event of ['loadstart', 'error']) audio.removeEventListener(event, begun);
+      resolve();
+    };
+    for (const event of ['loadstart', 'error']) audio.addEventListener(event, begun);
+  });
+}
+
 // Enough sections to start a long sarv from, if they reach past its starting point.
 const firstSectionCount = 32;
 const startingLead = 30;
@@ -143,7 +154,10 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   }
   await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay });
   if (token !== state.openToken) return;
-  // Laying out the reader's text would hold up the source; it follows once the source is set.
+  // The element begins loading the source in a task of its own: laying out the reader's text and
+  // showing the player view first would hold up the first sound.
+  await loadBegun(page.audio);
+  if (token !== state.openToken) return;
   page.readerView?.set(record, chunks);
   page.setMediaMetadata(record);
   renderPlaybackStatus();
