@@ -241,7 +241,7 @@ describe('shelf cards', () => {
         ['setMediaMetadata', null],
         ['reader.clear', null],
         ['generationPanel.remove', expect.any(String)],
-        ['reloadLibrary', null],
+        ['dropFromLibrary', expect.any(String)],
       ],
     });
   });
@@ -343,6 +343,74 @@ describe('player view', () => {
       ['Good', [0, 1], 'blob:'],
       ['Damaged', [0], 'the previous source'],
     ]);
+  });
+
+  it('an open lets the audio element begin loading before the reader lays out its text and the player view is shown', async () => {
+    const page = await shelfPage();
+    const seen = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects } = window.shelf;
+      await storeSarv({ title: 'Soon', status: 'ready', parts: ['A.', 'B.'], created: 1 }, [0, 1], 0.5);
+      await reload();
+      let loadsBegun = 0;
+      objects.audio.addEventListener('loadstart', () => loadsBegun++);
+      const order = [];
+      const { set } = objects.readerView;
+      const { navigateTo } = actions;
+      objects.readerView.set = (...args) => (order.push(['reader', loadsBegun]), set(...args));
+      actions.navigateTo = (view) => (order.push(['navigate', loadsBegun]), navigateTo(view));
+      try {
+        await actions.openSarv(state.librarySarvs[0], { autoplay: false });
+      } finally {
+        Object.assign(objects.readerView, { set });
+        actions.navigateTo = navigateTo;
+      }
+      return order;
+    });
+    expect(seen).toEqual([
+      ['reader', 1],
+      ['navigate', 1],
+    ]);
+  });
+
+  it('opening another sarv sets its source while the previous sarv’s position waits to be written, and the position is written after', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, page: objects, until, library } = window.shelf;
+      const first = await storeSarv({ title: 'First', status: 'ready', created: 1 }, [0, 1], 1);
+      const second = await storeSarv({ title: 'Second', status: 'ready', created: 2 }, [0], 0.5);
+      await reload();
+      await actions.openSarv(first, { autoplay: false });
+      await until(() => objects.audio.readyState >= 1, 'the first sarv’s metadata');
+      objects.audio.currentTime = 1.25;
+      await until(() => !objects.audio.seeking && Math.abs(objects.audio.currentTime - 1.25) < 0.01, 'the seek');
+      const firstSource = objects.audio.getAttribute('src');
+      // A reading of the records kept open by another connection: every write to them waits
+      // behind it, while other readings go ahead.
+      let released = false;
+      const connection = await new Promise((resolve, reject) => {
+        const request = indexedDB.open('lumaro-reader');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      const records = connection.transaction('articles').objectStore('articles');
+      const keepReading = () => {
+        records.get(first.id).onsuccess = () => released || keepReading();
+      };
+      keepReading();
+      const opening = actions.openSarv(second, { autoplay: false });
+      let source;
+      try {
+        await until(() => objects.audio.getAttribute('src') !== firstSource, 'the second sarv’s source');
+        source = objects.audio.getAttribute('src').slice(0, 5);
+      } finally {
+        released = true;
+      }
+      await opening;
+      connection.close();
+      // Read after the write that waited: reads never overtake an earlier write.
+      return { source, position: (await library.getSarv(first.id)).position };
+    });
+    expect(result).toEqual({ source: 'blob:', position: expect.closeTo(1.25, 2) });
   });
 
   it('of two opens in quick succession, the second wins: its deck, reader text, download and audio', async () => {

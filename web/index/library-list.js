@@ -175,5 +175,5 @@ export async function removeSarv(record) {
   page.generationPanel?.remove(record.id);
   if (state.currentView === 'recording' && !page.generationPanel?.hasSarv) actions.navigateTo('library');
   await deleteSarv(record.id);
-  await actions.reloadLibrary();
+  await actions.dropFromLibrary(record.id);
 }

@@ -35,6 +35,7 @@ import { ReaderView } from './reader-view.js';
 import {
   bindNavigation,
   bindReaderNavigation,
+  dropFromLibrary,
   loadLibraryAndRoute,
   navigateTo,
   reloadLibrary,
@@ -67,6 +68,7 @@ bindActions({
   routeFromHash,
   renderNowPlaying,
   reloadLibrary,
+  dropFromLibrary,
   readPreferences,
   savePreferences,
   currentProviderConfig,

@@ -15,6 +15,8 @@ export const state = {
   librarySarvs: [],
   /** Raised by each reload of the library; only the latest one's list is kept. */
   libraryToken: 0,
+  /** The token of the latest reload while its read goes on; 0 otherwise. */
+  libraryReading: 0,
   /** The sarv open in the player, or null. */
   openRecord: null,
   /** The open sarv's contiguous section WAVs. */

@@ -45,6 +45,17 @@ function loadSettled(audio) {
   });
 }
 
+/** Resolves once the element has begun loading its latest source, or has failed to. */
+function loadBegun(audio) {
+  return new Promise((resolve) => {
+    const begun = () => {
+      for (const event of ['loadstart', 'error']) audio.removeEventListener(event, begun);
+      resolve();
+    };
+    for (const event of ['loadstart', 'error']) audio.addEventListener(event, begun);
+  });
+}
+
 // Enough sections to start a long sarv from, if they reach past its starting point.
 const firstSectionCount = 32;
 const startingLead = 30;
@@ -98,16 +109,17 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   const token = ++state.openToken;
   stopReadingTheRest();
   // The sarv open until now keeps its position. Its record is read after that write when it is
-  // this one; another sarv's reads start first, so that they never wait for a long sarv's record
-  // to be written.
+  // this one; another sarv's reads start first and the open goes on without the write, so that
+  // it never waits for a long sarv's record to be written.
   const reopening = given.id === state.openRecord?.id;
   // The first section's header is checked as soon as it is read, while the record still loads.
   const firstRead = getSections(given.id, firstSectionCount);
+  const recordRead = reopening ? savePosition().then(() => wholeSarv(given)) : wholeSarv(given);
+  if (!reopening) void savePosition();
   const [record, firstChunks, firstHeaderPlays] = await Promise.all([
-    reopening ? savePosition().then(() => wholeSarv(given)) : wholeSarv(given),
+    recordRead,
     firstRead,
     firstRead.then((chunks) => firstSectionPlays(contiguousBlobs(chunks))),
-    reopening || savePosition(),
   ]);
   if (token !== state.openToken || record === null) return;
   const position = startPosition(record);
@@ -142,7 +154,10 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   }
   await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay });
   if (token !== state.openToken) return;
-  // Laying out the reader's text would hold up the source; it follows once the source is set.
+  // The element begins loading the source in a task of its own: laying out the reader's text and
+  // showing the player view first would hold up the first sound.
+  await loadBegun(page.audio);
+  if (token !== state.openToken) return;
   page.readerView?.set(record, chunks);
   page.setMediaMetadata(record);
   renderPlaybackStatus();

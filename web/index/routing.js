@@ -2,8 +2,8 @@
  * The library page's views and their addresses: which regions a view shows, the hash routing,
  * the navigation links, the now-playing bar and the reload of the library list.
  *
- * Reads and writes `state.currentView`, `state.routeToken`, `state.librarySarvs` and
- * `state.libraryToken`; reads `state.openRecord` and `state.isGenerating`.
+ * Reads and writes `state.currentView`, `state.routeToken`, `state.librarySarvs`,
+ * `state.libraryToken` and `state.libraryReading`; reads `state.openRecord` and `state.isGenerating`.
  */
 import { getSarv, libraryOpened, onLibraryChange } from '../pipeline/library.js';
 import { isPlaying, togglePlayback } from '../pipeline/playback-controls.js';
@@ -119,10 +119,29 @@ export async function routeFromHash(doc = document) {
  */
 export async function reloadLibrary() {
   const token = ++state.libraryToken;
-  const sarvs = await page.readShelf();
+  state.libraryReading = token;
+  let sarvs;
+  try {
+    sarvs = await page.readShelf();
+  } finally {
+    if (state.libraryReading === token) state.libraryReading = 0;
+  }
   if (token !== state.libraryToken) return;
   state.librarySarvs = sarvs;
   actions.renderLibrary();
+}
+
+/**
+ * Takes a sarv this page removed off the shelf without reading the library again: the page
+ * knows what it changed. A read begun before the removal may still list the sarv, so one begun
+ * now takes its place.
+ * @param {string} id
+ * @returns {Promise<void>}
+ */
+export async function dropFromLibrary(id) {
+  state.librarySarvs = state.librarySarvs.filter((sarv) => sarv.id !== id);
+  actions.renderLibrary();
+  if (state.libraryReading !== 0) await reloadLibrary();
 }
 
 /**

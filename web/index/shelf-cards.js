@@ -35,6 +35,14 @@ export function cardLook(record, page) {
 }
 
 /**
+ * What of the page's state a card's look takes from it, as one number: whether the sarv is the
+ * one being made, and whether it is the open one.
+ */
+function pageMarks(record, page) {
+  return (record.id === page.generatingId ? 1 : 0) + (record.id === page.openId ? 2 : 0);
+}
+
+/**
  * Whether two looks are the same, field by field: a reload compares every card of the library,
  * and this costs no text to be made for each.
  */
@@ -61,9 +69,13 @@ export function drawCards(list, records, page, on, budget = Infinity) {
   let made = 0;
   let complete = true;
   for (const record of records) {
-    const look = cardLook(record, page);
     let entry = drawn.get(record.id);
-    if (entry === undefined || !sameLook(entry.look, look)) {
+    const marks = pageMarks(record, page);
+    // The same record with the same marks from the page has the look it had: a reload of
+    // thousands of unchanged records need not make and compare a look for each.
+    const unchanged = entry !== undefined && entry.lookOf === record && entry.marks === marks;
+    const look = unchanged ? entry.look : cardLook(record, page);
+    if (entry === undefined || !(unchanged || sameLook(entry.look, look))) {
       if (made >= budget) {
         // Left as it is, an outdated card still beats a gap until its turn comes.
         complete = false;
@@ -81,6 +93,8 @@ export function drawCards(list, records, page, on, budget = Infinity) {
       const resume = cardState(record, page.generatingId) === 'unfinished' ? card.querySelector('.row button') : null;
       entry = { card, look, latest, resume };
     }
+    entry.lookOf = record;
+    entry.marks = marks;
     if (entry.resume) entry.resume.disabled = page.isGenerating;
     entry.latest.record = record;
     next.set(record.id, entry);

@@ -37,6 +37,23 @@ describe('the page side of the shelf worker', () => {
     expect(readHere).not.toHaveBeenCalled();
   });
 
+  it("gives the whole list of each answer, built from the worker's first list and the changes after it", async () => {
+    const a = { id: 'a', title: 'A' };
+    const b = { id: 'b', title: 'B' };
+    const answers = [
+      { sarvs: [a, b] },
+      { changes: { changed: [{ id: 'b', title: 'B2' }], removed: [] } },
+      { error: { name: 'UnknownError', message: 'busy' } },
+      { changes: { changed: [{ id: 'c', title: 'C' }], removed: ['a'], order: ['c', 'b'] } },
+    ];
+    const worker = new FakeWorker(({ id }) => ({ id, ...answers[id - 1] }));
+    const read = createShelfReader({ makeWorker: () => worker, readHere: async () => fromHere });
+    expect(await read()).toEqual([a, b]);
+    expect(await read()).toEqual([a, { id: 'b', title: 'B2' }]);
+    await expect(read()).rejects.toMatchObject({ name: 'UnknownError' });
+    expect(await read()).toEqual([{ id: 'c', title: 'C' }, { id: 'b', title: 'B2' }]);
+  });
+
   it.each([
     ['a worker that cannot be made', () => () => { throw new Error('refused'); }],
     ['a worker that fails to run, with a request waiting', (worker) => () => {

@@ -11,6 +11,7 @@ import { bindPlayingMarks, renderLibrary, syncPlayingState } from '/web/index/li
 import { actions, bindActions, page, state } from '/web/index/page-state.js';
 import { bindPlayerControls } from '/web/index/player-transport.js';
 import { bindPositionSaving, savePosition } from '/web/index/position-saving.js';
+import { dropFromLibrary } from '/web/index/routing.js';
 import {
   bindSpeedSelect,
   closeSarv,
@@ -117,6 +118,10 @@ export async function setUpShelfPage() {
       calls.push({ name: 'reloadLibrary', args: [] });
       state.librarySarvs = await library.listSarvs();
       renderLibrary();
+    },
+    dropFromLibrary: async (id) => {
+      calls.push({ name: 'dropFromLibrary', args: [id] });
+      await dropFromLibrary(id);
     },
     continueSarv: record('continueSarv'),
     stopGeneration: record('stopGeneration'),
