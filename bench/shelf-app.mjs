@@ -143,8 +143,11 @@ async function main() {
     };
     const load = async () => {
       // A navigation to the same address with another hash would only change the hash.
+      // The old document's mark is taken away first: read before the new document replaces it,
+      // it would end the wait while the new page is still loading.
       await evaluate(() => {
         history.replaceState(null, '', '#library');
+        delete window.__shelfShownAt;
         return true;
       });
       await library.send('Page.reload');
