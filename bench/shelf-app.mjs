@@ -146,10 +146,11 @@ async function main() {
     };
     const load = async () => {
       // A navigation to the same address with another hash would only change the hash.
-      // The old document answers until the new one commits: it is marked, so that its own
-      // first view is never taken for the new one's.
+      // The old document answers until the new one commits: its mark is taken away and it is
+      // marked as replaced, so that its own first view is never taken for the new one's.
       await evaluate(() => {
         history.replaceState(null, '', '#library');
+        delete window.__shelfShownAt;
         window.__replaced = true;
         return true;
       });
