@@ -11,11 +11,14 @@ void register_own_scheme();
 
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  AssetSchemeHandler(AssetAnswer answer, QObject* parent);
+  // `answered` learns each path once its reply has been handed over, on the main thread.
+  using Answered = std::function<void(const std::string& path)>;
+  AssetSchemeHandler(AssetAnswer answer, QObject* parent, Answered answered = {});
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
   AssetAnswer answer_;
+  Answered answered_;
 };
 
 }  // namespace quillo::platform::qt
