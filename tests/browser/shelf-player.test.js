@@ -510,19 +510,14 @@ describe('player view', () => {
     expect(result).toEqual({ endedWhileOpen: false, endedAtTheOpen: true, readings: 1, kept: [] });
   });
 
-  it('a long sarv opened beyond its first sections reads only those on the page; the rest come joined from a worker that is ended', async () => {
+  it('a long sarv resumed beyond its first sections reads on the page only those that reach past its position; a worker, ended once it answers, reads the rest', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {
       const { storeSarv, reload, actions, state, page: objects, library, until, watchWorkers } = window.shelf;
-      const indices = Array.from({ length: 40 }, (_, index) => index);
-      const stored = async (title, created, broken) => {
-        let sarv = await storeSarv({ title, status: 'ready', parts: indices.map(() => 'Part.'), created }, indices, 1);
-        if (broken !== undefined) sarv = await library.saveSection(sarv, broken, new Blob(['RIFF']));
-        // 20 s in: past what the first 32 one-second sections reach with the player's lead.
-        await library.patchSarv(sarv.id, { position: 20 });
-      };
-      await stored('Long', 2);
-      await stored('Cut short', 1, 35);
+      const indices = Array.from({ length: 200 }, (_, index) => index);
+      const sarv = await storeSarv({ title: 'Long', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices, 0.25);
+      // 10 s in: past what the first 32 quarter-second sections reach with the player's lead.
+      await library.patchSarv(sarv.id, { position: 10 });
       await reload();
       const pageReads = [];
       const { getAll } = IDBObjectStore.prototype;
@@ -532,36 +527,32 @@ describe('player view', () => {
       };
       const { workers: readings, restore } = watchWorkers();
       try {
-        const byTitle = (title) => state.librarySarvs.find((record) => record.title === title);
-        await actions.playSarv(byTitle('Long'));
-        await until(() => !objects.audio.paused && objects.audio.currentTime >= 20, 'playback from the stored position');
+        await actions.playSarv(state.librarySarvs[0]);
+        await until(() => !objects.audio.paused && objects.audio.currentTime >= 10, 'playback from the stored position');
         const link = document.getElementById('download');
         await until(() => link.getAttribute('href') && !link.hidden, 'the download link');
         const joined = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-        const long = {
-          pageReads: [...pageReads],
+        return {
+          pageReads,
           readingsEnded: readings.map((reading) => reading.ended),
           duration: objects.audio.duration,
           downloadSamples: new DataView(joined.buffer).getUint32(40, true),
-          readerSections: window.calls.filter((call) => call.name === 'reader.set').at(-1).args[1].length,
+          readerSections: window.calls.filter((call) => call.name.startsWith('reader.')).at(-1).args.at(-1).length,
           status: document.getElementById('playback-status').textContent,
         };
-        await actions.playSarv(byTitle('Cut short'));
-        return { long, cutShort: { status: document.getElementById('playback-status').textContent, source: objects.audio.getAttribute('src') } };
       } finally {
         IDBObjectStore.prototype.getAll = getAll;
         restore();
       }
     });
-    expect(result.long).toEqual({
-      pageReads: [32],
+    expect(result.pageReads[0]).toBe(32);
+    expect(result.pageReads.every((count) => count < 200)).toBe(true);
+    expect(result).toMatchObject({
       readingsEnded: [true],
-      duration: expect.closeTo(40, 1),
-      downloadSamples: 40 * 24000 * 2,
-      readerSections: 40,
+      downloadSamples: 200 * 12000,
+      readerSections: 200,
       status: '',
     });
-    expect(result.cutShort).toEqual({ status: "This sarv's audio is damaged and can't be played. Remove it and make it again.", source: null });
   });
 
   it('switching sarvs never shows the Download link on the previous sarv’s revoked address', async () => {

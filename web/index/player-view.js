@@ -124,18 +124,12 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   if (token !== state.openToken || record === null) return;
   const position = startPosition(record);
   // Reading a sarv's sections costs a little for each: a long one starts from its first sections
-  // when they reach past the starting point, and the rest are read while it plays.
-  const firstBlobs = contiguousBlobs(firstChunks);
-  const startsEarly = firstChunks.length === firstSectionCount && reachesBeyond(firstBlobs, position);
-  const whole =
-    startsEarly || firstChunks.length < firstSectionCount
-      ? { chunks: firstChunks, blobs: firstBlobs, restDamaged: false }
-      : await withTheRest(record, firstChunks, firstBlobs);
-  if (!whole || token !== state.openToken) return;
-  const { chunks, blobs } = whole;
-  if (blobs.length === 0 && !claimsAudio(record)) return;
-  // The sections read on the page are checked here; the worker checked the rest.
-  const problem = whole.restDamaged ? unplayableTexts.damaged : audioProblem(firstBlobs, firstHeaderPlays);
+  // (or, resumed further in, from those that reach past its starting point), and the rest are read
+  // while it plays.
+  const { chunks, startsEarly } = await sectionsToStartFrom(record.id, firstChunks, position);
+  const blobs = contiguousBlobs(chunks);
+  if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(record))) return;
+  const problem = audioProblem(blobs, firstHeaderPlays);
 
   page.player.clear();
   state.openRecord = record;
@@ -185,28 +179,25 @@ function stopReadingTheRest() {
 }
 
 /**
- * A long sarv's sections when its starting point lies beyond its first sections: the rest are read
- * and joined in a worker, like the rest of a sarv that starts early, so that the page never holds
- * thousands of stored section Blobs that the browser keeps registered until the page's collector
- * runs. Null when a later open stopped the reading.
- * @returns {Promise<{chunks: object[], blobs: Array<Blob | {size: number}>, restDamaged: boolean} | null>}
+ * The sections an open starts from: the first ones when they reach `startingLead` seconds past
+ * the position, else as many more as the first ones' lengths suggest, read again with twice as
+ * many until they reach or none are left. Reading every section of a long sarv on the page would
+ * leave thousands of stored section Blobs registered with the browser until the page's collector
+ * runs; the rest are read in a worker once it plays.
+ * @returns {Promise<{chunks: object[], startsEarly: boolean}>} `startsEarly`: sections may be left
  */
-async function withTheRest(record, firstChunks, firstBlobs) {
-  const from = firstBlobs.length;
-  const reading = readSectionRuns(record.id, from);
-  state.stopReading = reading.stop;
-  const rest = await reading.result;
-  if (state.stopReading === reading.stop) state.stopReading = null;
-  if (!rest) return null;
-  // The worker joins the contiguous sections up to the first one that cannot be a section: such
-  // a sarv is damaged, as when every section was checked on the page.
-  let contiguous = 0;
-  while (rest.chunks[contiguous]?.index === from + contiguous) contiguous++;
-  return {
-    chunks: [...firstChunks.filter((chunk) => chunk.index < from), ...rest.chunks],
-    blobs: [...firstBlobs, ...rest.sections],
-    restDamaged: rest.sections.length < contiguous,
-  };
+async function sectionsToStartFrom(id, firstChunks, position) {
+  let chunks = firstChunks;
+  let count = firstSectionCount;
+  const firstSeconds = contiguousBlobs(firstChunks).reduce((seconds, blob) => seconds + wavDuration(blob), 0);
+  for (;;) {
+    if (chunks.length < count) return { chunks, startsEarly: false };
+    if (reachesBeyond(contiguousBlobs(chunks), position)) return { chunks, startsEarly: true };
+    const estimate = firstSeconds > 0 ? Math.ceil(((position + startingLead) * firstSectionCount) / firstSeconds) : Infinity;
+    count = Math.max(estimate + firstSectionCount, 2 * count);
+    if (!Number.isFinite(count)) return { chunks: await getSections(id), startsEarly: false };
+    chunks = await getSections(id, count);
+  }
 }
 
 /**
