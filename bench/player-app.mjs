@@ -1,9 +1,10 @@
 // Opening long sarvs in the application's own web view: from a card's Play to the audio element
 // playing, at 500 and at 2,000 sections, and the memory of all the application's processes (PSS)
 // while a 500-section sarv plays and over ten opens of long sarvs. Each run is a fresh start of
-// the application on the same stored library.
+// the application on its own copy of the same stored library: a run's opens store listening
+// positions, and a later run must not start from them.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/player-app.mjs
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { availableParallelism, loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/support/app.mjs';
@@ -42,6 +43,10 @@ function report() {
     if (run.playingMB !== undefined) console.log(`  PSS, 5 s into a 500-section sarv: ${run.playingMB.toFixed(0)} MB`);
     if (run.afterOpensMB) console.log(`  PSS after each open of long sarvs: ${run.afterOpensMB.map((mb) => mb.toFixed(0)).join(', ')} MB`);
     if (run.kinds) console.log(`    by process after the first open: ${kindsText(run.kinds[0])}; after the last: ${kindsText(run.kinds.at(-1))} MB`);
+    if (run.fileBackedMB) {
+      const [first, last] = [run.fileBackedMB[0], run.fileBackedMB.at(-1)];
+      console.log(`    of which mapped files (shared libraries; their PSS changes as other processes map them): ${first.toFixed(0)} → ${last.toFixed(0)} MB`);
+    }
     if (run.steps) {
       const step = (key) => median(run.steps.map((times) => times[key]).filter((ms) => ms !== undefined)).toFixed(0);
       console.log(`    median of the opens: source set (loadstart) at ${step('loadstart')} ms, metadata at ${step('loadedmetadata')} ms, playing at ${step('playing')} ms`);
@@ -77,13 +82,16 @@ function processTree(rootPid) {
   return tree;
 }
 
-/** PSS of each of the application's processes, in megabytes, by kind ("browser", "renderer", "gpu-process", …). */
-function pssByKind(rootPid) {
+/**
+ * PSS of each of the application's processes, in megabytes, by kind ("browser", "renderer",
+ * "gpu-process", …), or of one field of smaps_rollup ("Pss_File": the part of mapped files).
+ */
+function pssByKind(rootPid, field = 'Pss') {
   const kinds = {};
   for (const pid of processTree(rootPid)) {
     try {
       const kind = pid === rootPid ? 'browser' : (/--type=([\w-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, 'utf8'))?.[1] ?? 'other');
-      const kilobytes = Number(/^Pss:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
+      const kilobytes = Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))?.[1] ?? 0);
       kinds[kind] = (kinds[kind] ?? 0) + kilobytes / 1024;
     } catch {
       // The process ended while it was read.
@@ -147,9 +155,12 @@ async function seed(dataDir) {
   }
 }
 
-async function run(dataDir) {
+async function run(seededDir) {
   const result = { load: loads() };
   results.push(result);
+  const dataDir = `${seededDir}-run`;
+  rmSync(dataDir, { recursive: true, force: true });
+  cpSync(seededDir, dataDir, { recursive: true });
   const { app, library } = await startLibrary(dataDir);
   try {
     await waitFor(() => library.evaluate(`document.querySelectorAll('#library > article').length >= ${sarvs.length}`), {
@@ -180,6 +191,8 @@ async function run(dataDir) {
       result.afterOpensMB.push(Object.values(kinds).reduce((sum, mb) => sum + mb, 0));
       result.kinds ??= [];
       result.kinds.push(kinds);
+      result.fileBackedMB ??= [];
+      result.fileBackedMB.push(Object.values(pssByKind(app.child.pid, 'Pss_File')).reduce((sum, mb) => sum + mb, 0));
     }
     // Tells memory the page still holds from what only waits for the page's garbage collector.
     await library.send('HeapProfiler.collectGarbage');
@@ -188,6 +201,7 @@ async function run(dataDir) {
     library.close();
   } finally {
     await app.stop();
+    rmSync(dataDir, { recursive: true, force: true });
   }
 }
 

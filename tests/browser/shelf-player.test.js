@@ -481,7 +481,7 @@ describe('player view', () => {
   it('a new open ends the reading of the previous long sarv’s later sections at once, and revokes every address of it', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {
-      const { storeSarv, reload, actions, state, until } = window.shelf;
+      const { storeSarv, reload, actions, state, until, watchWorkers } = window.shelf;
       const indices = Array.from({ length: 40 }, (_, index) => index);
       const long = await storeSarv({ title: 'Long', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices, 1);
       const short = await storeSarv({ title: 'Short', status: 'ready', created: 2 }, [0], 0.5);
@@ -495,21 +495,7 @@ describe('player view', () => {
         return url;
       };
       URL.revokeObjectURL = (url) => (revoked.add(url), revokeObjectURL.call(URL, url));
-      const readings = [];
-      const PageWorker = window.Worker;
-      window.Worker = class extends PageWorker {
-        constructor(...args) {
-          super(...args);
-          this.ended = false;
-          readings.push(this);
-        }
-        // Held: the reading never answers, as if it were still going through thousands of sections.
-        postMessage() {}
-        terminate() {
-          this.ended = true;
-          super.terminate();
-        }
-      };
+      const { workers: readings, restore } = watchWorkers({ held: true });
       try {
         await actions.openSarv(long);
         await until(() => readings.length === 1, 'the reading of the later sections');
@@ -522,10 +508,64 @@ describe('player view', () => {
         return { endedWhileOpen, endedAtTheOpen, readings: readings.length, kept: ofLong.filter((url) => !revoked.has(url)) };
       } finally {
         Object.assign(URL, { createObjectURL, revokeObjectURL });
-        window.Worker = PageWorker;
+        restore();
       }
     });
     expect(result).toEqual({ endedWhileOpen: false, endedAtTheOpen: true, readings: 1, kept: [] });
+  });
+
+  it('a long sarv opened beyond its first sections reads only those on the page; the rest come joined from a worker that is ended', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, library, until, watchWorkers } = window.shelf;
+      const indices = Array.from({ length: 40 }, (_, index) => index);
+      const stored = async (title, created, broken) => {
+        let sarv = await storeSarv({ title, status: 'ready', parts: indices.map(() => 'Part.'), created }, indices, 1);
+        if (broken !== undefined) sarv = await library.saveSection(sarv, broken, new Blob(['RIFF']));
+        // 20 s in: past what the first 32 one-second sections reach with the player's lead.
+        await library.patchSarv(sarv.id, { position: 20 });
+      };
+      await stored('Long', 2);
+      await stored('Cut short', 1, 35);
+      await reload();
+      const pageReads = [];
+      const { getAll } = IDBObjectStore.prototype;
+      IDBObjectStore.prototype.getAll = function (...args) {
+        if (this.name === 'chunks') pageReads.push(args[1] ?? 'all');
+        return getAll.apply(this, args);
+      };
+      const { workers: readings, restore } = watchWorkers();
+      try {
+        const byTitle = (title) => state.librarySarvs.find((record) => record.title === title);
+        await actions.playSarv(byTitle('Long'));
+        await until(() => !objects.audio.paused && objects.audio.currentTime >= 20, 'playback from the stored position');
+        const link = document.getElementById('download');
+        await until(() => link.getAttribute('href') && !link.hidden, 'the download link');
+        const joined = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        const long = {
+          pageReads: [...pageReads],
+          readingsEnded: readings.map((reading) => reading.ended),
+          duration: objects.audio.duration,
+          downloadSamples: new DataView(joined.buffer).getUint32(40, true),
+          readerSections: window.calls.filter((call) => call.name === 'reader.set').at(-1).args[1].length,
+          status: document.getElementById('playback-status').textContent,
+        };
+        await actions.playSarv(byTitle('Cut short'));
+        return { long, cutShort: { status: document.getElementById('playback-status').textContent, source: objects.audio.getAttribute('src') } };
+      } finally {
+        IDBObjectStore.prototype.getAll = getAll;
+        restore();
+      }
+    });
+    expect(result.long).toEqual({
+      pageReads: [32],
+      readingsEnded: [true],
+      duration: expect.closeTo(40, 1),
+      downloadSamples: 40 * 24000 * 2,
+      readerSections: 40,
+      status: '',
+    });
+    expect(result.cutShort).toEqual({ status: "This sarv's audio is damaged and can't be played. Remove it and make it again.", source: null });
   });
 
   it('switching sarvs never shows the Download link on the previous sarv’s revoked address', async () => {

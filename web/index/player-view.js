@@ -129,11 +129,17 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   const position = startPosition(record);
   // Reading a sarv's sections costs a little for each: a long one starts from its first sections
   // when they reach past the starting point, and the rest are read while it plays.
-  const startsEarly = firstChunks.length === firstSectionCount && reachesBeyond(contiguousBlobs(firstChunks), position);
-  const chunks = startsEarly || firstChunks.length < firstSectionCount ? firstChunks : await getSections(record.id);
-  const blobs = contiguousBlobs(chunks);
-  if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(record))) return;
-  const problem = audioProblem(blobs, firstHeaderPlays);
+  const firstBlobs = contiguousBlobs(firstChunks);
+  const startsEarly = firstChunks.length === firstSectionCount && reachesBeyond(firstBlobs, position);
+  const whole =
+    startsEarly || firstChunks.length < firstSectionCount
+      ? { chunks: firstChunks, blobs: firstBlobs, restDamaged: false }
+      : await withTheRest(record, firstChunks, firstBlobs);
+  if (!whole || token !== state.openToken) return;
+  const { chunks, blobs } = whole;
+  if (blobs.length === 0 && !claimsAudio(record)) return;
+  // The sections read on the page are checked here; the worker checked the rest.
+  const problem = whole.restDamaged ? unplayableTexts.damaged : audioProblem(firstBlobs, firstHeaderPlays);
 
   page.player.clear();
   state.openRecord = record;
@@ -179,6 +185,31 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
 function stopReadingTheRest() {
   state.stopReading?.();
   state.stopReading = null;
+}
+
+/**
+ * A long sarv's sections when its starting point lies beyond its first sections: the rest are read
+ * and joined in a worker, like the rest of a sarv that starts early, so that the page never holds
+ * thousands of stored section Blobs that the browser keeps registered until the page's collector
+ * runs. Null when a later open stopped the reading.
+ * @returns {Promise<{chunks: object[], blobs: Array<Blob | {size: number}>, restDamaged: boolean} | null>}
+ */
+async function withTheRest(record, firstChunks, firstBlobs) {
+  const from = firstBlobs.length;
+  const reading = readSectionRuns(record.id, from);
+  state.stopReading = reading.stop;
+  const rest = await reading.result;
+  if (state.stopReading === reading.stop) state.stopReading = null;
+  if (!rest) return null;
+  // The worker joins the contiguous sections up to the first one that cannot be a section: such
+  // a sarv is damaged, as when every section was checked on the page.
+  let contiguous = 0;
+  while (rest.chunks[contiguous]?.index === from + contiguous) contiguous++;
+  return {
+    chunks: [...firstChunks.filter((chunk) => chunk.index < from), ...rest.chunks],
+    blobs: [...firstBlobs, ...rest.sections],
+    restDamaged: rest.sections.length < contiguous,
+  };
 }
 
 /**

@@ -139,4 +139,29 @@ export async function reload() {
   await actions.reloadLibrary();
 }
 
-window.shelf = { library, state, page, actions, storeSarv, sarvRecord, sectionWav, until, setUpShelfPage, reload, prepareDownload };
+/**
+ * Records every worker the page starts from now on, each with `ended` once terminated; with
+ * `held`, no worker receives its request, as if it were still going through thousands of sections.
+ * @returns {{workers: Worker[], restore: () => void}}
+ */
+export function watchWorkers({ held = false } = {}) {
+  const workers = [];
+  const PageWorker = window.Worker;
+  window.Worker = class extends PageWorker {
+    constructor(...args) {
+      super(...args);
+      this.ended = false;
+      workers.push(this);
+    }
+    postMessage(...args) {
+      if (!held) super.postMessage(...args);
+    }
+    terminate() {
+      this.ended = true;
+      super.terminate();
+    }
+  };
+  return { workers, restore: () => (window.Worker = PageWorker) };
+}
+
+window.shelf = { library, state, page, actions, storeSarv, sarvRecord, sectionWav, until, setUpShelfPage, reload, prepareDownload, watchWorkers };
