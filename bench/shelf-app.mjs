@@ -5,6 +5,7 @@
 // the stored sections of a Make with a remote voice. Each change also counts the cards drawn
 // anew. 3 runs each.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/shelf-app.mjs
+// (SHELF_PARTS=start or SHELF_PARTS=changes runs only one half)
 import { readFileSync } from 'node:fs';
 
 import { startSpeechServiceFakes } from '../tests/fixtures/speech-services.mjs';
@@ -16,8 +17,10 @@ import { fillLibraryInPage } from './pages/library-seed.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
 const runs = Number(process.env.RUNS ?? 3);
-const startSizes = [1000, 5000];
-const changeSizes = [1000, 2000];
+// SHELF_PARTS=start (or =changes) measures only that half.
+const benchParts = (process.env.SHELF_PARTS ?? 'start,changes').split(',');
+const startSizes = benchParts.includes('start') ? [1000, 5000] : [];
+const changeSizes = benchParts.includes('changes') ? [1000, 2000] : [];
 const boundMs = 120_000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -143,12 +146,16 @@ async function main() {
     };
     const load = async () => {
       // A navigation to the same address with another hash would only change the hash.
+      // The old document answers until the new one commits: its mark is taken away and it is
+      // marked as replaced, so that its own first view is never taken for the new one's.
       await evaluate(() => {
         history.replaceState(null, '', '#library');
+        delete window.__shelfShownAt;
+        window.__replaced = true;
         return true;
       });
       await library.send('Page.reload');
-      const at = await until(() => window.__shelfShownAt, null, 'the first view of the shelf');
+      const at = await until(() => !window.__replaced && window.__shelfShownAt, null, 'the first view of the shelf');
       await waitForHostBridge(library);
       const longest = await evaluate((at) => Math.max(0, ...window.__longTasks.filter((task) => task.start < at).map((task) => task.duration)), at);
       return { at, longest };

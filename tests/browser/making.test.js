@@ -237,6 +237,48 @@ describe('Make with a remote voice', () => {
     expect(fakes.deepinfra.requests).toEqual([]);
   });
 
+  it('records with either service without opening an audio output, and leaves no section worker behind', async () => {
+    const page = await openMakingPage({ answers: { ask: true } });
+    await page.evaluate(() => {
+      window.audioOutputs = 0;
+      window.AudioContext = class extends window.AudioContext {
+        constructor(...args) {
+          super(...args);
+          window.audioOutputs += 1;
+        }
+      };
+      window.sectionWorkers = { made: 0, ended: 0 };
+      window.Worker = class extends window.Worker {
+        constructor(url, options) {
+          super(url, options);
+          this.isSection = String(url).includes('section-decoder');
+          if (this.isSection) window.sectionWorkers.made += 1;
+        }
+
+        terminate() {
+          if (this.isSection) window.sectionWorkers.ended += 1;
+          super.terminate();
+        }
+      };
+    });
+    for (const [provider, options] of [
+      ['deepinfra', { key: 'di-key' }],
+      ['elevenlabs', { key: 'xi-key', voice: 'myVoice01' }],
+    ]) {
+      await chooseProvider(page, provider, options);
+      await fillDraft(page, { title: provider, text: twoSections });
+      await make(page);
+      await runEnded(page, 'ready');
+    }
+    const sarvs = await storedSarvs(page);
+    expect(sarvs.map((sarv) => [sarv.provider, sarv.status, sarv.sections])).toEqual([
+      ['elevenlabs', 'ready', [0, 1]],
+      ['deepinfra', 'ready', [0, 1]],
+    ]);
+    expect(await page.evaluate(() => window.audioOutputs)).toBe(0);
+    await expect.poll(() => page.evaluate(() => window.sectionWorkers)).toEqual({ made: 2, ended: 2 });
+  });
+
   it('Stop ends the run "paused" with a plain status; Continue records only the missing sections', async () => {
     const page = await openMakingPage({ answers: { ask: true } });
     await chooseProvider(page, 'deepinfra', { key: 'di-key', parallel: '1' });

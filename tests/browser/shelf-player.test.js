@@ -345,21 +345,23 @@ describe('player view', () => {
     ]);
   });
 
-  it('an open lets the audio element begin loading before the reader lays out its text and the player view is shown', async () => {
+  it('an open lays out the reader’s text and shows the player view once the audio plays, or once it is loaded when not played', async () => {
     const page = await shelfPage();
     const seen = await page.evaluate(async () => {
       const { storeSarv, reload, actions, state, page: objects } = window.shelf;
-      await storeSarv({ title: 'Soon', status: 'ready', parts: ['A.', 'B.'], created: 1 }, [0, 1], 0.5);
+      await storeSarv({ title: 'Played', status: 'ready', parts: ['A.', 'B.'], created: 1 }, [0, 1], 0.5);
+      await storeSarv({ title: 'Shown', status: 'ready', parts: ['A.'], created: 2 }, [0], 0.5);
       await reload();
-      let loadsBegun = 0;
-      objects.audio.addEventListener('loadstart', () => loadsBegun++);
+      const { audio } = objects;
+      const audioState = () => (audio.readyState < 1 ? 'loading' : audio.paused || audio.readyState < 3 ? 'loaded' : 'playing');
       const order = [];
       const { set } = objects.readerView;
       const { navigateTo } = actions;
-      objects.readerView.set = (...args) => (order.push(['reader', loadsBegun]), set(...args));
-      actions.navigateTo = (view) => (order.push(['navigate', loadsBegun]), navigateTo(view));
+      objects.readerView.set = (sarv, ...rest) => (order.push([sarv.title, 'reader', audioState()]), set(sarv, ...rest));
+      actions.navigateTo = (view) => (order.push([state.openRecord.title, 'navigate', audioState()]), navigateTo(view));
       try {
-        await actions.openSarv(state.librarySarvs[0], { autoplay: false });
+        await actions.openSarv(state.librarySarvs.find((sarv) => sarv.title === 'Played'));
+        await actions.openSarv(state.librarySarvs.find((sarv) => sarv.title === 'Shown'), { autoplay: false });
       } finally {
         Object.assign(objects.readerView, { set });
         actions.navigateTo = navigateTo;
@@ -367,8 +369,10 @@ describe('player view', () => {
       return order;
     });
     expect(seen).toEqual([
-      ['reader', 1],
-      ['navigate', 1],
+      ['Played', 'reader', 'playing'],
+      ['Played', 'navigate', 'playing'],
+      ['Shown', 'reader', 'loaded'],
+      ['Shown', 'navigate', 'loaded'],
     ]);
   });
 

@@ -106,6 +106,31 @@ describe('speech worker in Chromium', () => {
     expect(first.samples).toEqual(again.samples);
   });
 
+  it('starts reading the runtime before it fetches the inference libraries', async () => {
+    const { runtimeAt, librariesAt } = await page.evaluate(async () => {
+      const { ask, makeRuntimeReadsWorker } = window.speechHarness;
+      const worker = makeRuntimeReadsWorker();
+      await ask(worker, { id: 1, type: 'prepare', engine: 'wasm' });
+      const { script, requests } = await new Promise((resolve) => {
+        worker.addEventListener('message', ({ data }) => data.type === 'runtime-reads' && resolve(data));
+        worker.postMessage({ id: 2, type: 'runtime-reads' });
+      });
+      worker.terminate();
+      // The worker's own script was there from its start; any script it fetched came later.
+      const scripts = [{ name: script, startTime: 0 }, ...requests.filter(({ name }) => /\.m?js$/.test(name))];
+      const carriesLibraries = async ({ name }) => (await (await fetch(name)).text()).includes('InferenceSession');
+      const withLibraries = [];
+      for (const entry of scripts) if (await carriesLibraries(entry)) withLibraries.push(entry.startTime);
+      return {
+        runtimeAt: requests.find(({ name }) => name.endsWith('.wasm'))?.startTime,
+        librariesAt: Math.min(...withLibraries),
+      };
+    });
+    expect(runtimeAt).toEqual(expect.any(Number));
+    expect(librariesAt).toBeLessThan(Infinity);
+    expect(runtimeAt).toBeLessThanOrEqual(librariesAt);
+  });
+
   it('loads the CPU-only runtime where there is no WebGPU, and speaks the same samples', async () => {
     const runs = await page.evaluate(async () => {
       const { makeGpuLessWorker, makeRuntimeReadsWorker } = window.speechHarness;

@@ -269,8 +269,9 @@ async function recordSections(record, key) {
   let audioContext = null;
   try {
     if (record.provider !== 'local') {
-      audioContext = new AudioContext({ sampleRate: sectionRate });
-      await audioContext.resume();
+      // The context only decodes, never plays: a real-time one would first wait for the audio
+      // output's parameters, which the first time in the application held the page half a second.
+      audioContext = new OfflineAudioContext({ numberOfChannels: 1, length: 1, sampleRate: sectionRate });
     }
     navigator.storage?.persist?.().catch(() => {});
     record.status = 'generating';
@@ -318,7 +319,9 @@ async function recordSections(record, key) {
 async function endRun(record, audioContext) {
   delete record.parallel;
   try {
-    await audioContext?.close();
+    // An offline context closes once it has rendered its one frame, and the run's section
+    // worker ends with it.
+    await audioContext?.startRendering();
   } catch {
     // A context that cannot close is dropped with the run all the same.
   }

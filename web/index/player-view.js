@@ -45,15 +45,19 @@ function loadSettled(audio) {
   });
 }
 
-/** Resolves once the element has begun loading its latest source, or has failed to. */
-function loadBegun(audio) {
-  return new Promise((resolve) => {
-    const begun = () => {
-      for (const event of ['loadstart', 'error']) audio.removeEventListener(event, begun);
-      resolve();
-    };
-    for (const event of ['loadstart', 'error']) audio.addEventListener(event, begun);
-  });
+/**
+ * Resolves once the element plays the source it loads, or once it will not: it was not asked to,
+ * the play was refused or paused, the source failed, or it ended before it played.
+ */
+async function audioUnderWay(audio) {
+  const stopped = new AbortController();
+  const when = (event) => new Promise((resolve) => audio.addEventListener(event, resolve, { signal: stopped.signal }));
+  const failed = when('error');
+  await Promise.race([loadSettled(audio), failed]);
+  // Listened to from here: the pause of the sarv played until now comes before. A sarv being
+  // made may end its loaded audio at once and wait there for the next section.
+  await Promise.race([whenPlaying(audio, !audio.paused), failed, when('pause'), when('ended')]);
+  stopped.abort();
 }
 
 // Enough sections to start a long sarv from, if they reach past its starting point.
@@ -154,9 +158,9 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   }
   await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay });
   if (token !== state.openToken) return;
-  // The element begins loading the source in a task of its own: laying out the reader's text and
-  // showing the player view first would hold up the first sound.
-  await loadBegun(page.audio);
+  // Laying out the reader's text and showing the player view would hold up the element's load
+  // and its first sound on the page's thread: they follow once the audio is under way.
+  await audioUnderWay(page.audio);
   if (token !== state.openToken) return;
   page.readerView?.set(record, chunks);
   page.setMediaMetadata(record);
@@ -165,8 +169,7 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   actions.renderLibrary();
   // The rest of the sections and the download's join wait until the audio has started, so that
   // neither holds up the first sound.
-  loadSettled(page.audio)
-    .then(() => whenPlaying(page.audio, !page.audio.paused))
+  whenPlaying(page.audio, !page.audio.paused)
     .then(() => token === state.openToken && startsEarly && readTheRest(record, chunks, token))
     .then(() => token === state.openToken && prepareDownload(record, token))
     .catch((error) => setStatusMessage(error.message, true));

@@ -251,4 +251,17 @@ describe("the shelf's records", () => {
     expect(await store.getSarv('newer')).toEqual(sarv('newer', { created: 3, error: 'Stopped.', savedCount: 2 }));
     expect(await store.getSarv('gone')).toBeUndefined();
   });
+
+  it.each([1, 2, 3, 5])('are read whole and in order in slices of %i records', async (perRequest) => {
+    globalThis.indexedDB = new IDBFactory();
+    const connection = await openLibraryConnection();
+    const store = createLibraryStore(openLibraryDatabase(), () => {});
+    // Key order differs from the shelf's order, two sarvs share a time, and 4 records fill
+    // slices of 1 and 2 exactly, so a last empty slice must end the read.
+    for (const [id, created] of [['d', 2], ['a', 1], ['c', 3], ['b', 2]]) await store.putSarv(sarv(id, { created }));
+
+    const read = await readShelfRecords(connection, perRequest);
+    expect(read.map((record) => record.id)).toEqual(['c', 'b', 'd', 'a']);
+    expect(read).toEqual(await store.listShelfSarvs());
+  });
 });

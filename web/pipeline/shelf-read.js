@@ -25,14 +25,34 @@ export function openLibraryConnection(factory = indexedDB) {
 }
 
 /**
+ * Records read per request. One request for the whole library brings every text and part into
+ * the worker at once, tens of megabytes for a few thousand sarvs; when the page goes, the worker
+ * gives that memory back to the system, and the next page started in the same process waits
+ * for it. Read in slices, the texts are let go as they come and the worker's memory stays small.
+ */
+export const recordsPerRequest = 200;
+
+/**
  * Every sarv's shelf record, newest first, read in one transaction.
  * @param {IDBDatabase} database
+ * @param {number} [perRequest]
  * @returns {Promise<import('./shelf-records.js').ShelfRecord[]>}
  */
-export function readShelfRecords(database) {
+export function readShelfRecords(database, perRequest = recordsPerRequest) {
   return new Promise((resolve, reject) => {
-    const reading = database.transaction('articles', 'readonly').objectStore('articles').getAll();
-    reading.onerror = () => reject(reading.error);
-    reading.onsuccess = () => resolve(reading.result.map(toShelfRecord).sort(newestFirst));
+    const store = database.transaction('articles', 'readonly').objectStore('articles');
+    const records = [];
+    const readAfter = (range) => {
+      const reading = store.getAll(range, perRequest);
+      reading.onerror = () => reject(reading.error);
+      reading.onsuccess = () => {
+        const slice = reading.result;
+        for (const record of slice) records.push(toShelfRecord(record));
+        // Key order throughout, so that equal times keep the order one read of the store gives.
+        if (slice.length < perRequest) resolve(records.sort(newestFirst));
+        else readAfter(IDBKeyRange.lowerBound(slice[slice.length - 1].id, true));
+      };
+    };
+    readAfter(null);
   });
 }

@@ -1,45 +1,30 @@
 /**
  * The speech worker: serves EngineRequest messages with the Kokoro voice on
  * ONNX Runtime, on the GPU through WebGPU or on the CPU through WebAssembly.
+ *
+ * This entry is kept small on purpose. Reading and compiling the runtime's
+ * WebAssembly is the longest step of a start, so it begins as soon as the
+ * worker runs; the inference libraries are a chunk of their own that arrives,
+ * compiles and evaluates meanwhile. Requests that come first wait for that
+ * chunk, in their order.
  */
 import '../polyfills.js';
-import { ensureCompiledRuntime, precompiledLoaderUrl, runtimeBinaryUrl } from './runtime-start.js';
-import { env } from '@huggingface/transformers';
-import { KokoroTTS } from 'kokoro-js';
-import { VoiceRunner } from './voice-runner.js';
+import './runtime-start.js';
+import { VoiceLoadError } from './voice-errors.js';
 import { serveWorkerRequests } from './worker-requests.js';
-import { loadPhonemizer } from './phonemizer-on-demand.js';
-import { routeVoiceDownloads, wasmThreadCount } from './speech-runtime.js';
 
-export { normalizeEngine, wantedEngine } from './engine-choice.js';
-export { VoiceRunner, ensureModel, disposeModel } from './voice-runner.js';
-export { serveWorkerRequests, voiceErrorText, voiceLoadErrorText } from './worker-requests.js';
+const voice = import('./kokoro-voice.js');
+// Met again, and reported, by every request that awaits it.
+voice.catch(() => {});
 
-/** The voice model's repository on the model hub. */
-export const voiceModelId = 'onnx-community/Kokoro-82M-v1.0-ONNX';
-
-const wasmSettings = env.backends.onnx.wasm;
-// `wasm` is where the runtime would read its file itself, were no compiled module handed over.
-wasmSettings.wasmPaths = { mjs: precompiledLoaderUrl, wasm: runtimeBinaryUrl };
-wasmSettings.numThreads = wasmThreadCount(self);
-env.remoteHost = __QUILLO_MODEL_HUB__;
-routeVoiceDownloads(self, __QUILLO_MODEL_HUB__);
-
-async function loadVoiceModel(options) {
-  await ensureCompiledRuntime();
-  const model = await KokoroTTS.from_pretrained(voiceModelId, options);
-  // Unpacked once the model is ready, not before: only texts need it. The first text waits for
-  // it, and its failure is that text's.
-  loadPhonemizer().catch(() => {});
-  return model;
-}
-
-async function hasGpu() {
+async function handleRequest(request, report) {
+  let handleVoiceRequest;
   try {
-    return Boolean(self.navigator.gpu && (await self.navigator.gpu.requestAdapter()));
-  } catch {
-    return false;
+    ({ handleVoiceRequest } = await voice);
+  } catch (error) {
+    throw new VoiceLoadError(error);
   }
+  return handleVoiceRequest(request, report);
 }
 
-serveWorkerRequests(self, VoiceRunner({ load: loadVoiceModel, hasGpu }));
+serveWorkerRequests(self, handleRequest);
