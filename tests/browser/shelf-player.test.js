@@ -417,6 +417,34 @@ describe('player view', () => {
     expect(result).toEqual({ source: 'blob:', position: expect.closeTo(1.25, 2) });
   });
 
+  it('the previous sarv’s position is stored once the next sarv plays, not before its source is set', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, until, library } = window.shelf;
+      const first = await storeSarv({ title: 'First', status: 'ready', created: 1 }, [0, 1], 1);
+      const second = await storeSarv({ title: 'Second', status: 'ready', created: 2 }, [0], 0.5);
+      await reload();
+      await actions.openSarv(first);
+      await until(() => objects.audio.currentTime > 0.5, 'the first sarv half a second in');
+      const firstSource = objects.audio.getAttribute('src');
+      const opening = actions.openSarv(second);
+      const leftAt = state.openRecord.position;
+      await until(() => objects.audio.getAttribute('src') !== firstSource, 'the second sarv’s source');
+      const storedWhenSourceSet = (await library.getSarv(first.id)).position;
+      await opening;
+      const playing = !objects.audio.paused;
+      let stored = storedWhenSourceSet;
+      for (let tries = 0; tries < 100 && stored !== leftAt; tries++) {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+        stored = (await library.getSarv(first.id)).position;
+      }
+      return { leftAt, storedWhenSourceSet, playing, stored };
+    });
+    expect(result.leftAt).toBeGreaterThan(0.5);
+    expect(result.storedWhenSourceSet).toBeLessThan(result.leftAt);
+    expect(result).toMatchObject({ playing: true, stored: result.leftAt });
+  });
+
   it('of two opens in quick succession, the second wins: its deck, reader text, download and audio', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {

@@ -18,7 +18,7 @@ import { safeFileName } from './downloads.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 import { claimsAudio, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
-import { savePosition } from './position-saving.js';
+import { positionWritten, savePosition, savePositionLater } from './position-saving.js';
 import { wholeSarv } from './whole-sarv.js';
 
 const byId = (id) => document.getElementById(id);
@@ -109,17 +109,22 @@ function audioProblem(blobs, firstPlays) {
  * @param {{autoplay?: boolean, navigate?: boolean}} [options]
  * @returns {Promise<void>} rejects when the sections cannot be read
  */
-export async function openSarv(given, { autoplay = true, navigate = true } = {}) {
+export function openSarv(given, options = {}) {
+  const reopening = given.id === state.openRecord?.id;
+  const opening = openInPlayer(given, options, reopening);
+  // The sarv open until now keeps its position, stored once this one's audio is under way: the
+  // write of a long record would hold up the first sound.
+  if (!reopening) savePositionLater(opening);
+  return opening;
+}
+
+async function openInPlayer(given, { autoplay = true, navigate = true }, reopening) {
   const token = ++state.openToken;
   stopReadingTheRest();
-  // The sarv open until now keeps its position. Its record is read after that write when it is
-  // this one; another sarv's reads start first and the open goes on without the write, so that
-  // it never waits for a long sarv's record to be written.
-  const reopening = given.id === state.openRecord?.id;
   // The first section's header is checked as soon as it is read, while the record still loads.
   const firstRead = getSections(given.id, firstSectionCount);
-  const recordRead = reopening ? savePosition().then(() => wholeSarv(given)) : wholeSarv(given);
-  if (!reopening) void savePosition();
+  // A sarv's record is read after its position is written: reopened, or left a moment ago.
+  const recordRead = reopening ? savePosition().then(() => wholeSarv(given)) : positionWritten(given.id).then(() => wholeSarv(given));
   const [record, firstChunks, firstHeaderPlays] = await Promise.all([
     recordRead,
     firstRead,
