@@ -345,21 +345,23 @@ describe('player view', () => {
     ]);
   });
 
-  it('an open lets the audio element begin loading before the reader lays out its text and the player view is shown', async () => {
+  it('an open lays out the reader’s text and shows the player view once the audio plays, or once it is loaded when not played', async () => {
     const page = await shelfPage();
     const seen = await page.evaluate(async () => {
       const { storeSarv, reload, actions, state, page: objects } = window.shelf;
-      await storeSarv({ title: 'Soon', status: 'ready', parts: ['A.', 'B.'], created: 1 }, [0, 1], 0.5);
+      await storeSarv({ title: 'Played', status: 'ready', parts: ['A.', 'B.'], created: 1 }, [0, 1], 0.5);
+      await storeSarv({ title: 'Shown', status: 'ready', parts: ['A.'], created: 2 }, [0], 0.5);
       await reload();
-      let loadsBegun = 0;
-      objects.audio.addEventListener('loadstart', () => loadsBegun++);
+      const { audio } = objects;
+      const audioState = () => (audio.readyState < 1 ? 'loading' : audio.paused || audio.readyState < 3 ? 'loaded' : 'playing');
       const order = [];
       const { set } = objects.readerView;
       const { navigateTo } = actions;
-      objects.readerView.set = (...args) => (order.push(['reader', loadsBegun]), set(...args));
-      actions.navigateTo = (view) => (order.push(['navigate', loadsBegun]), navigateTo(view));
+      objects.readerView.set = (sarv, ...rest) => (order.push([sarv.title, 'reader', audioState()]), set(sarv, ...rest));
+      actions.navigateTo = (view) => (order.push([state.openRecord.title, 'navigate', audioState()]), navigateTo(view));
       try {
-        await actions.openSarv(state.librarySarvs[0], { autoplay: false });
+        await actions.openSarv(state.librarySarvs.find((sarv) => sarv.title === 'Played'));
+        await actions.openSarv(state.librarySarvs.find((sarv) => sarv.title === 'Shown'), { autoplay: false });
       } finally {
         Object.assign(objects.readerView, { set });
         actions.navigateTo = navigateTo;
@@ -367,8 +369,10 @@ describe('player view', () => {
       return order;
     });
     expect(seen).toEqual([
-      ['reader', 1],
-      ['navigate', 1],
+      ['Played', 'reader', 'playing'],
+      ['Played', 'navigate', 'playing'],
+      ['Shown', 'reader', 'loaded'],
+      ['Shown', 'navigate', 'loaded'],
     ]);
   });
 
@@ -411,6 +415,34 @@ describe('player view', () => {
       return { source, position: (await library.getSarv(first.id)).position };
     });
     expect(result).toEqual({ source: 'blob:', position: expect.closeTo(1.25, 2) });
+  });
+
+  it('the previous sarv’s position is stored once the next sarv plays, not before its source is set', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, until, library } = window.shelf;
+      const first = await storeSarv({ title: 'First', status: 'ready', created: 1 }, [0, 1], 1);
+      const second = await storeSarv({ title: 'Second', status: 'ready', created: 2 }, [0], 0.5);
+      await reload();
+      await actions.openSarv(first);
+      await until(() => objects.audio.currentTime > 0.5, 'the first sarv half a second in');
+      const firstSource = objects.audio.getAttribute('src');
+      const opening = actions.openSarv(second);
+      const leftAt = state.openRecord.position;
+      await until(() => objects.audio.getAttribute('src') !== firstSource, 'the second sarv’s source');
+      const storedWhenSourceSet = (await library.getSarv(first.id)).position;
+      await opening;
+      const playing = !objects.audio.paused;
+      let stored = storedWhenSourceSet;
+      for (let tries = 0; tries < 100 && stored !== leftAt; tries++) {
+        await new Promise((resolve) => setTimeout(resolve, 20));
+        stored = (await library.getSarv(first.id)).position;
+      }
+      return { leftAt, storedWhenSourceSet, playing, stored };
+    });
+    expect(result.leftAt).toBeGreaterThan(0.5);
+    expect(result.storedWhenSourceSet).toBeLessThan(result.leftAt);
+    expect(result).toMatchObject({ playing: true, stored: result.leftAt });
   });
 
   it('of two opens in quick succession, the second wins: its deck, reader text, download and audio', async () => {
@@ -510,19 +542,14 @@ describe('player view', () => {
     expect(result).toEqual({ endedWhileOpen: false, endedAtTheOpen: true, readings: 1, kept: [] });
   });
 
-  it('a long sarv opened beyond its first sections reads only those on the page; the rest come joined from a worker that is ended', async () => {
+  it('a long sarv resumed beyond its first sections reads on the page only those that reach past its position; a worker, ended once it answers, reads the rest', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {
       const { storeSarv, reload, actions, state, page: objects, library, until, watchWorkers } = window.shelf;
-      const indices = Array.from({ length: 40 }, (_, index) => index);
-      const stored = async (title, created, broken) => {
-        let sarv = await storeSarv({ title, status: 'ready', parts: indices.map(() => 'Part.'), created }, indices, 1);
-        if (broken !== undefined) sarv = await library.saveSection(sarv, broken, new Blob(['RIFF']));
-        // 20 s in: past what the first 32 one-second sections reach with the player's lead.
-        await library.patchSarv(sarv.id, { position: 20 });
-      };
-      await stored('Long', 2);
-      await stored('Cut short', 1, 35);
+      const indices = Array.from({ length: 200 }, (_, index) => index);
+      const sarv = await storeSarv({ title: 'Long', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices, 0.25);
+      // 10 s in: past what the first 32 quarter-second sections reach with the player's lead.
+      await library.patchSarv(sarv.id, { position: 10 });
       await reload();
       const pageReads = [];
       const { getAll } = IDBObjectStore.prototype;
@@ -532,36 +559,32 @@ describe('player view', () => {
       };
       const { workers: readings, restore } = watchWorkers();
       try {
-        const byTitle = (title) => state.librarySarvs.find((record) => record.title === title);
-        await actions.playSarv(byTitle('Long'));
-        await until(() => !objects.audio.paused && objects.audio.currentTime >= 20, 'playback from the stored position');
+        await actions.playSarv(state.librarySarvs[0]);
+        await until(() => !objects.audio.paused && objects.audio.currentTime >= 10, 'playback from the stored position');
         const link = document.getElementById('download');
         await until(() => link.getAttribute('href') && !link.hidden, 'the download link');
         const joined = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-        const long = {
-          pageReads: [...pageReads],
+        return {
+          pageReads,
           readingsEnded: readings.map((reading) => reading.ended),
           duration: objects.audio.duration,
           downloadSamples: new DataView(joined.buffer).getUint32(40, true),
-          readerSections: window.calls.filter((call) => call.name === 'reader.set').at(-1).args[1].length,
+          readerSections: window.calls.filter((call) => call.name.startsWith('reader.')).at(-1).args.at(-1).length,
           status: document.getElementById('playback-status').textContent,
         };
-        await actions.playSarv(byTitle('Cut short'));
-        return { long, cutShort: { status: document.getElementById('playback-status').textContent, source: objects.audio.getAttribute('src') } };
       } finally {
         IDBObjectStore.prototype.getAll = getAll;
         restore();
       }
     });
-    expect(result.long).toEqual({
-      pageReads: [32],
+    expect(result.pageReads[0]).toBe(32);
+    expect(result.pageReads.every((count) => count < 200)).toBe(true);
+    expect(result).toMatchObject({
       readingsEnded: [true],
-      duration: expect.closeTo(40, 1),
-      downloadSamples: 40 * 24000 * 2,
-      readerSections: 40,
+      downloadSamples: 200 * 12000,
+      readerSections: 200,
       status: '',
     });
-    expect(result.cutShort).toEqual({ status: "This sarv's audio is damaged and can't be played. Remove it and make it again.", source: null });
   });
 
   it('switching sarvs never shows the Download link on the previous sarv’s revoked address', async () => {

@@ -112,10 +112,14 @@ export function syncPlayingState(doc = document) {
 
   const list = doc.getElementById('library');
   if (!list) return;
-  // Only the open card and the ones still marked need a look: a large shelf costs no more.
-  const marked = new Set(list.querySelectorAll(':scope > .active, :scope > .is-playing'));
-  const openCard = open === null ? null : list.querySelector(`:scope > [data-article="${CSS.escape(open.id)}"]`);
-  if (openCard) marked.add(openCard);
+  // Only the open card and the ones still marked need a look. They are found among the shelf's
+  // own children: a selector would walk every node of every card, on each redraw and each
+  // `timeupdate`.
+  const marked = [];
+  for (const card of list.children) {
+    const { classList } = card;
+    if (classList.contains('active') || classList.contains('is-playing') || (open !== null && card.dataset.article === open.id)) marked.push(card);
+  }
   for (const card of marked) {
     const isOpen = open !== null && card.dataset.article === open.id;
     card.classList.toggle('active', isOpen);

@@ -18,7 +18,7 @@ import { safeFileName } from './downloads.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 import { claimsAudio, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
-import { savePosition } from './position-saving.js';
+import { positionWritten, savePosition, savePositionLater } from './position-saving.js';
 import { wholeSarv } from './whole-sarv.js';
 
 const byId = (id) => document.getElementById(id);
@@ -45,15 +45,19 @@ function loadSettled(audio) {
   });
 }
 
-/** Resolves once the element has begun loading its latest source, or has failed to. */
-function loadBegun(audio) {
-  return new Promise((resolve) => {
-    const begun = () => {
-      for (const event of ['loadstart', 'error']) audio.removeEventListener(event, begun);
-      resolve();
-    };
-    for (const event of ['loadstart', 'error']) audio.addEventListener(event, begun);
-  });
+/**
+ * Resolves once the element plays the source it loads, or once it will not: it was not asked to,
+ * the play was refused or paused, the source failed, or it ended before it played.
+ */
+async function audioUnderWay(audio) {
+  const stopped = new AbortController();
+  const when = (event) => new Promise((resolve) => audio.addEventListener(event, resolve, { signal: stopped.signal }));
+  const failed = when('error');
+  await Promise.race([loadSettled(audio), failed]);
+  // Listened to from here: the pause of the sarv played until now comes before. A sarv being
+  // made may end its loaded audio at once and wait there for the next section.
+  await Promise.race([whenPlaying(audio, !audio.paused), failed, when('pause'), when('ended')]);
+  stopped.abort();
 }
 
 // Enough sections to start a long sarv from, if they reach past its starting point.
@@ -105,17 +109,22 @@ function audioProblem(blobs, firstPlays) {
  * @param {{autoplay?: boolean, navigate?: boolean}} [options]
  * @returns {Promise<void>} rejects when the sections cannot be read
  */
-export async function openSarv(given, { autoplay = true, navigate = true } = {}) {
+export function openSarv(given, options = {}) {
+  const reopening = given.id === state.openRecord?.id;
+  const opening = openInPlayer(given, options, reopening);
+  // The sarv open until now keeps its position, stored once this one's audio is under way: the
+  // write of a long record would hold up the first sound.
+  if (!reopening) savePositionLater(opening);
+  return opening;
+}
+
+async function openInPlayer(given, { autoplay = true, navigate = true }, reopening) {
   const token = ++state.openToken;
   stopReadingTheRest();
-  // The sarv open until now keeps its position. Its record is read after that write when it is
-  // this one; another sarv's reads start first and the open goes on without the write, so that
-  // it never waits for a long sarv's record to be written.
-  const reopening = given.id === state.openRecord?.id;
   // The first section's header is checked as soon as it is read, while the record still loads.
   const firstRead = getSections(given.id, firstSectionCount);
-  const recordRead = reopening ? savePosition().then(() => wholeSarv(given)) : wholeSarv(given);
-  if (!reopening) void savePosition();
+  // A sarv's record is read after its position is written: reopened, or left a moment ago.
+  const recordRead = reopening ? savePosition().then(() => wholeSarv(given)) : positionWritten(given.id).then(() => wholeSarv(given));
   const [record, firstChunks, firstHeaderPlays] = await Promise.all([
     recordRead,
     firstRead,
@@ -124,18 +133,12 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   if (token !== state.openToken || record === null) return;
   const position = startPosition(record);
   // Reading a sarv's sections costs a little for each: a long one starts from its first sections
-  // when they reach past the starting point, and the rest are read while it plays.
-  const firstBlobs = contiguousBlobs(firstChunks);
-  const startsEarly = firstChunks.length === firstSectionCount && reachesBeyond(firstBlobs, position);
-  const whole =
-    startsEarly || firstChunks.length < firstSectionCount
-      ? { chunks: firstChunks, blobs: firstBlobs, restDamaged: false }
-      : await withTheRest(record, firstChunks, firstBlobs);
-  if (!whole || token !== state.openToken) return;
-  const { chunks, blobs } = whole;
-  if (blobs.length === 0 && !claimsAudio(record)) return;
-  // The sections read on the page are checked here; the worker checked the rest.
-  const problem = whole.restDamaged ? unplayableTexts.damaged : audioProblem(firstBlobs, firstHeaderPlays);
+  // (or, resumed further in, from those that reach past its starting point), and the rest are read
+  // while it plays.
+  const { chunks, startsEarly } = await sectionsToStartFrom(record.id, firstChunks, position);
+  const blobs = contiguousBlobs(chunks);
+  if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(record))) return;
+  const problem = audioProblem(blobs, firstHeaderPlays);
 
   page.player.clear();
   state.openRecord = record;
@@ -160,9 +163,9 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   }
   await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay });
   if (token !== state.openToken) return;
-  // The element begins loading the source in a task of its own: laying out the reader's text and
-  // showing the player view first would hold up the first sound.
-  await loadBegun(page.audio);
+  // Laying out the reader's text and showing the player view would hold up the element's load
+  // and its first sound on the page's thread: they follow once the audio is under way.
+  await audioUnderWay(page.audio);
   if (token !== state.openToken) return;
   page.readerView?.set(record, chunks);
   page.setMediaMetadata(record);
@@ -171,8 +174,7 @@ export async function openSarv(given, { autoplay = true, navigate = true } = {})
   actions.renderLibrary();
   // The rest of the sections and the download's join wait until the audio has started, so that
   // neither holds up the first sound.
-  loadSettled(page.audio)
-    .then(() => whenPlaying(page.audio, !page.audio.paused))
+  whenPlaying(page.audio, !page.audio.paused)
     .then(() => token === state.openToken && startsEarly && readTheRest(record, chunks, token))
     .then(() => token === state.openToken && prepareDownload(record, token))
     .catch((error) => setStatusMessage(error.message, true));
@@ -185,28 +187,25 @@ function stopReadingTheRest() {
 }
 
 /**
- * A long sarv's sections when its starting point lies beyond its first sections: the rest are read
- * and joined in a worker, like the rest of a sarv that starts early, so that the page never holds
- * thousands of stored section Blobs that the browser keeps registered until the page's collector
- * runs. Null when a later open stopped the reading.
- * @returns {Promise<{chunks: object[], blobs: Array<Blob | {size: number}>, restDamaged: boolean} | null>}
+ * The sections an open starts from: the first ones when they reach `startingLead` seconds past
+ * the position, else as many more as the first ones' lengths suggest, read again with twice as
+ * many until they reach or none are left. Reading every section of a long sarv on the page would
+ * leave thousands of stored section Blobs registered with the browser until the page's collector
+ * runs; the rest are read in a worker once it plays.
+ * @returns {Promise<{chunks: object[], startsEarly: boolean}>} `startsEarly`: sections may be left
  */
-async function withTheRest(record, firstChunks, firstBlobs) {
-  const from = firstBlobs.length;
-  const reading = readSectionRuns(record.id, from);
-  state.stopReading = reading.stop;
-  const rest = await reading.result;
-  if (state.stopReading === reading.stop) state.stopReading = null;
-  if (!rest) return null;
-  // The worker joins the contiguous sections up to the first one that cannot be a section: such
-  // a sarv is damaged, as when every section was checked on the page.
-  let contiguous = 0;
-  while (rest.chunks[contiguous]?.index === from + contiguous) contiguous++;
-  return {
-    chunks: [...firstChunks.filter((chunk) => chunk.index < from), ...rest.chunks],
-    blobs: [...firstBlobs, ...rest.sections],
-    restDamaged: rest.sections.length < contiguous,
-  };
+async function sectionsToStartFrom(id, firstChunks, position) {
+  let chunks = firstChunks;
+  let count = firstSectionCount;
+  const firstSeconds = contiguousBlobs(firstChunks).reduce((seconds, blob) => seconds + wavDuration(blob), 0);
+  for (;;) {
+    if (chunks.length < count) return { chunks, startsEarly: false };
+    if (reachesBeyond(contiguousBlobs(chunks), position)) return { chunks, startsEarly: true };
+    const estimate = firstSeconds > 0 ? Math.ceil(((position + startingLead) * firstSectionCount) / firstSeconds) : Infinity;
+    count = Math.max(estimate + firstSectionCount, 2 * count);
+    if (!Number.isFinite(count)) return { chunks: await getSections(id), startsEarly: false };
+    chunks = await getSections(id, count);
+  }
 }
 
 /**

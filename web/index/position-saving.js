@@ -2,7 +2,7 @@
  * Stores the open sarv's listening position as the user listens, so every sarv resumes where it
  * was left. Saves are silent (other pages are not told) and their failures are ignored.
  *
- * Page state read and written: `openRecord`, `lastPositionSave`.
+ * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`.
  */
 import { patchSarv } from '../pipeline/library.js';
 import { page, state } from './page-state.js';
@@ -10,21 +10,59 @@ import { page, state } from './page-state.js';
 const periodicSaveMs = 3000;
 
 /**
- * Stores the open sarv's position. Skipped while the player replaces its source: the time of a
- * source still loading is not a listening position.
- * @returns {Promise<void>} never rejects
+ * The open sarv's record with its position taken from the element now; null while there is none
+ * to take. The time of a source still loading is not a listening position.
  */
-export async function savePosition() {
+function takePosition() {
   const record = state.openRecord;
   const audio = page.audio;
-  if (!record || !audio || page.player?.replacing || !Number.isFinite(audio.currentTime)) return;
+  if (!record || !audio || page.player?.replacing || !Number.isFinite(audio.currentTime)) return null;
   record.position = audio.currentTime;
+  return record;
+}
+
+async function writePosition(record) {
   try {
     await patchSarv(record.id, { position: record.position });
   } catch {
     // A lost position save costs a few seconds of listening at most; the next one catches up.
   }
 }
+
+/**
+ * Stores the open sarv's position. Skipped while the player replaces its source.
+ * @returns {Promise<void>} never rejects
+ */
+export async function savePosition() {
+  const record = takePosition();
+  if (record) await writePosition(record);
+}
+
+/**
+ * Takes the open sarv's position now and stores it once `later` settles: writing a long record
+ * copies all its text on the page's thread, which must not hold up the next sarv's first sound.
+ * An open of that sarv meanwhile reads its record after the write (`positionWritten`).
+ * @param {Promise<unknown>} later
+ */
+export function savePositionLater(later) {
+  const record = takePosition();
+  if (!record) return;
+  const waiting = { id: record.id };
+  waiting.written = later
+    .catch(() => {})
+    .then(() => writePosition(record))
+    .then(() => {
+      if (state.positionWaiting === waiting) state.positionWaiting = null;
+    });
+  state.positionWaiting = waiting;
+}
+
+/**
+ * Resolves once a position of the sarv that waits to be stored is written; at once when none waits.
+ * @param {string} id
+ * @returns {Promise<void>}
+ */
+export const positionWritten = (id) => (state.positionWaiting?.id === id ? state.positionWaiting.written : Promise.resolve());
 
 /**
  * Saves the position every few seconds while playing, on pause, seek and end, and when the page

@@ -1,4 +1,4 @@
-import { joinableLength, joinWavs, readyForJoining, wavDuration } from './section-audio.js';
+import { joinWavs, readyForJoining, wavDuration } from './section-audio.js';
 
 /** Page-wide: the player that drives each audio element, for the element functions. */
 const players = new WeakMap();
@@ -19,7 +19,7 @@ function firstLoadLength(sections, position) {
   let seconds = 0;
   for (let count = 1; count <= sections.length; count++) {
     seconds += wavDuration(sections[count - 1]);
-    if (seconds >= position + firstLoadLead) return joinableLength(sections, count);
+    if (seconds >= position + firstLoadLead) return count;
   }
   return sections.length;
 }

@@ -108,19 +108,6 @@ export function sectionsInRun(samples, sizes) {
 }
 
 /**
- * The shortest length, from `count` on, at which the sections can be cut for a join: never inside
- * sections from `sectionsInRun`, which can be joined only together.
- * @param {Array<Blob | {size: number}>} wavs
- * @param {number} count
- * @returns {number}
- */
-export function joinableLength(wavs, count) {
-  let end = count;
-  while (end < wavs.length && !(wavs[end] instanceof Blob) && !runSamples.has(wavs[end])) end++;
-  return end;
-}
-
-/**
  * Joins section WAVs into one WAV that plays them in order. Only a new
  * header is written; the samples are slices of the given Blobs, so nothing
  * is decoded or copied here, and re-joining on every player load stays cheap.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { encodeWav, isSectionWav, joinableLength, joinSamples, joinWavs, readyForJoining, sectionsInRun, wavDuration } from './section-audio.js';
+import { encodeWav, isSectionWav, joinSamples, joinWavs, readyForJoining, sectionsInRun, wavDuration } from './section-audio.js';
 
 async function readWav(blob) {
   const view = new DataView(await blob.arrayBuffer());
@@ -93,21 +93,6 @@ describe('joinWavs', () => {
       expect(wav.header).toEqual(sectionHeader(2 * expected.length));
       expect(wav.samples).toEqual(expected);
     }
-  });
-
-  it.each([
-    [1, 1],
-    [2, 4],
-    [3, 4],
-    [4, 4],
-    [5, 5],
-  ])('a join of the first %i sections is widened to %i, never cutting a run joined elsewhere', async (count, length) => {
-    const wavs = [1, 2, 3, 4, 5].map((value) => encodeWav(Array(3 + value).fill(value / 10)));
-    const inRun = sectionsInRun(joinSamples(wavs.slice(1, 4)), wavs.slice(1, 4).map((wav) => wav.size));
-    const sections = [wavs[0], ...inRun, wavs[4]];
-    expect(joinableLength(sections, count)).toBe(length);
-    const expected = (await Promise.all(wavs.slice(0, length).map(async (wav) => (await readWav(wav)).samples))).flat();
-    expect((await readWav(await joinWavs(sections.slice(0, length)))).samples).toEqual(expected);
   });
 });
 
