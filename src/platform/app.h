@@ -64,10 +64,6 @@ class AppHandle {
   virtual ~AppHandle() = default;
   // Runs `task` on the main thread: at once when called there, otherwise queued.
   virtual void post_to_main_thread(std::function<void()> task) = 0;
-  // Runs `task` on the main thread in a later turn of its event loop, once every window's page
-  // has been answered its document: long main-thread work then no longer holds up the pages'
-  // first requests, which are all served on that thread.
-  virtual void run_after_pages_started(std::function<void()> task) = 0;
   virtual bool on_main_thread() const = 0;
   virtual void emit_all(const std::string& event, const Json& payload) = 0;
   virtual void emit_to(const std::string& label, const std::string& event, const Json& payload) = 0;

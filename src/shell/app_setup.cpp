@@ -1,6 +1,5 @@
 // Setup, called once by the framework from inside the running loop, on the main thread:
-// panels, menus, status-bar item; then, in a later turn, library window, updater and the
-// accessibility check.
+// panels, menus, status-bar item, library window, updater and the accessibility check.
 #include <memory>
 
 #include "app_context.h"
@@ -121,17 +120,11 @@ Result<void> app_setup(platform::AppHandle& app) {
   if (context == nullptr) return fatal(app, "state not managed: the built-in configuration");
   if (Result<void> menus = setup_menus(app, *context); !menus) return menus;
 
-  // The library window's first show and paint hold the main thread for the better part of a
-  // second, and every page's requests are served on that thread: done here, before the pages
-  // have asked for anything, they would keep the pill's page and its voice waiting.
-  const bool show_library = updater::read_relaunch_marker(app) != false;
-  app.run_after_pages_started([&app, show_library] {
-    if (show_library) show_main_window(app);
-    updater::start_updater(app);
+  if (updater::read_relaunch_marker(app) != false) show_main_window(app);
+  updater::start_updater(app);
 
-    const bool trusted = capture::accessibility_trusted(app);
-    app.services().process.print_to_stderr(std::string("accessibility trusted: ") + (trusted ? "true" : "false"));
-  });
+  const bool trusted = capture::accessibility_trusted(app);
+  app.services().process.print_to_stderr(std::string("accessibility trusted: ") + (trusted ? "true" : "false"));
   return {};
 }
 

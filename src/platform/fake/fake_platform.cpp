@@ -176,7 +176,6 @@ int FakeApp::run(RunEventHandler on_run_event) {
   if (setup_) setup_result = setup_(*this);
   if (!setup_result) return 1;
   send_run_event({RunEventKind::Ready});
-  run_later_turns();
   if (desktop_.while_running) desktop_.while_running(*this);
   send_run_event({RunEventKind::Exit, false, desktop_.loop_exit_code});
   return desktop_.loop_exit_code;
@@ -189,26 +188,6 @@ void FakeApp::post_to_main_thread(std::function<void()> task) {
   }
   std::lock_guard lock(posted_mutex_);
   posted_.push_back(std::move(task));
-}
-
-void FakeApp::run_after_pages_started(std::function<void()> task) {
-  std::lock_guard lock(posted_mutex_);
-  later_turns_.push_back(std::move(task));
-}
-
-std::size_t FakeApp::run_later_turns() {
-  std::size_t ran = 0;
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(posted_mutex_);
-      if (later_turns_.empty()) return ran;
-      task = std::move(later_turns_.front());
-      later_turns_.pop_front();
-    }
-    task();
-    ++ran;
-  }
 }
 
 std::size_t FakeApp::run_posted_tasks() {

@@ -118,8 +118,6 @@ class FakeApp : public App, public AppHandle {
   // run at once on the posting thread, unless `hold_posted_tasks` is set: then they wait until
   // the test runs them with `run_posted_tasks`.
   void post_to_main_thread(std::function<void()> task) override;
-  // Kept for a later turn of the loop: `run` takes them after setup, a test with `run_later_turns`.
-  void run_after_pages_started(std::function<void()> task) override;
   bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   void emit_all(const std::string& event, const Json& payload) override;
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
@@ -149,8 +147,6 @@ class FakeApp : public App, public AppHandle {
   void send_run_event(const RunEvent& event);
   // Runs the tasks posted from other threads so far, in order; gives how many ran.
   std::size_t run_posted_tasks();
-  // Runs the tasks queued for a later turn of the loop, including those they queue; gives how many ran.
-  std::size_t run_later_turns();
   std::atomic<bool> hold_posted_tasks{false};
   // Creates the configured windows not created yet; `run` calls it too, so a test may create and
   // prepare them first.
@@ -182,7 +178,6 @@ class FakeApp : public App, public AppHandle {
   std::thread::id main_thread_ = std::this_thread::get_id();
   std::mutex posted_mutex_;
   std::deque<std::function<void()>> posted_;
-  std::deque<std::function<void()>> later_turns_;
 };
 
 }  // namespace quillo::platform::fake

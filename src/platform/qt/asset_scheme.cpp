@@ -48,8 +48,8 @@ void register_own_scheme() {
   QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-AssetSchemeHandler::AssetSchemeHandler(AssetAnswer answer, QObject* parent, Answered answered)
-    : QWebEngineUrlSchemeHandler(parent), answer_(std::move(answer)), answered_(std::move(answered)) {}
+AssetSchemeHandler::AssetSchemeHandler(AssetAnswer answer, QObject* parent)
+    : QWebEngineUrlSchemeHandler(parent), answer_(std::move(answer)) {}
 
 void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QUrl url = job->requestUrl();
@@ -63,18 +63,17 @@ void AssetSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   AssetAnswer answer = answer_;
   // Decompressing the runtime's WebAssembly takes tens of milliseconds: keep it off the
   // main thread, where the windows and the other requests live.
-  QThreadPool::globalInstance()->start([guarded, answer, path, handler = QPointer<AssetSchemeHandler>(this)] {
+  QThreadPool::globalInstance()->start([guarded, answer, path, handler = QPointer<QObject>(this)] {
     auto reply = std::make_shared<AssetReply>(answer(path));
     QMetaObject::invokeMethod(
         handler.data(),
-        [guarded, reply, path, handler] {
+        [guarded, reply] {
           if (!guarded) return;
           if (!reply->found) {
             guarded->fail(QWebEngineUrlRequestJob::UrlNotFound);
-          } else {
-            guarded->reply(QByteArray::fromStdString(reply->mime), new SharedBodyDevice(reply->body, guarded));
+            return;
           }
-          if (handler && handler->answered_) handler->answered_(path);
+          guarded->reply(QByteArray::fromStdString(reply->mime), new SharedBodyDevice(reply->body, guarded));
         },
         Qt::QueuedConnection);
   });

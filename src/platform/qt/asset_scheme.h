@@ -11,14 +11,11 @@ void register_own_scheme();
 
 class AssetSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
-  // `answered` learns each path once its reply has been handed over, on the main thread.
-  using Answered = std::function<void(const std::string& path)>;
-  AssetSchemeHandler(AssetAnswer answer, QObject* parent, Answered answered = {});
+  AssetSchemeHandler(AssetAnswer answer, QObject* parent);
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
   AssetAnswer answer_;
-  Answered answered_;
 };
 
 }  // namespace quillo::platform::qt

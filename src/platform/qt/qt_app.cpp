@@ -90,9 +90,7 @@ void QtApp::create_windows() {
   // The pill plays a reading as soon as its first section is recorded; its panel never takes focus,
   // so no user gesture ever reaches the page, and Qt WebEngine refuses play() without one by default.
   profile_->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-  auto answered = [this](const std::string& path) { page_start_gate_.document_answered(path); };
-  profile_->installUrlSchemeHandler(kOwnScheme,
-                                    new AssetSchemeHandler(config_.answer_asset, profile_.get(), answered));
+  profile_->installUrlSchemeHandler(kOwnScheme, new AssetSchemeHandler(config_.answer_asset, profile_.get()));
   route_downloads(*profile_, *this, handlers_.web_requests.download, handlers_.web_requests.download_done);
   for (const WindowSpec& spec : config_.windows) {
     auto commands = [this](Invocation invocation) {
@@ -107,11 +105,6 @@ void QtApp::create_windows() {
     };
     auto window = std::make_unique<WebWindow>(spec, profile_.get(), commands, events);
     route_navigation(*window->page(), *this, handlers_.web_requests.navigation);
-    const std::string document = "/" + spec.page;
-    page_start_gate_.expect_document(document);
-    // A load that ends without its document being asked for must not hold the gate shut.
-    QObject::connect(window->page(), &QWebEnginePage::loadFinished, window.get(),
-                     [this, document] { page_start_gate_.document_answered(document); });
     window->load_page();
     if (spec.visible) window->show();
     window_order_.push_back(spec.label);
@@ -175,10 +168,6 @@ void QtApp::post_to_main_thread(std::function<void()> task) {
     }
   }
   task();
-}
-
-void QtApp::run_after_pages_started(std::function<void()> task) {
-  post_to_main_thread([this, task = std::move(task)]() mutable { page_start_gate_.run_after(std::move(task)); });
 }
 
 bool QtApp::on_main_thread() const { return QThread::currentThread() == main_thread_; }

@@ -17,7 +17,6 @@
 #include "termination_signals.h"
 #include "thread_task_runtime.h"
 #include "web_window.h"
-#include "page_start_gate.h"
 #include "x11_shortcut.h"
 
 namespace quillo::platform::qt {
@@ -42,7 +41,6 @@ class QtApp : public App, public AppHandle {
 
   // AppHandle
   void post_to_main_thread(std::function<void()> task) override;
-  void run_after_pages_started(std::function<void()> task) override;
   bool on_main_thread() const override;
   void emit_all(const std::string& event, const Json& payload) override;
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
@@ -71,11 +69,6 @@ class QtApp : public App, public AppHandle {
   bool ended_ = false;
   // Set by restart(): the new process starts once this one has let go of the pages' storage.
   bool restart_when_ended_ = false;
-  // Main thread only; its tasks go to a later turn of the loop.
-  PageStartGate page_start_gate_{[this](std::function<void()> task) {
-    std::lock_guard lock(posting_);
-    if (!ended_) QMetaObject::invokeMethod(application_.get(), std::move(task), Qt::QueuedConnection);
-  }};
   FrameworkConfig config_;
   Handlers handlers_;
   Process& process_;

@@ -43,23 +43,6 @@ TEST(AppSetup, RunsItsStepsInOrderOnAFirstStart) {
   EXPECT_EQ(f.app->fakes.activation.policy, ActivationPolicy::Regular);
 }
 
-// The library window's first show holds the main thread, where the pages' requests are served:
-// setup hands back to the loop with the pill shown and leaves the library window for later.
-TEST(AppSetup, ShowsThePillAtOnceAndTheLibraryWindowOnlyInALaterTurn) {
-  ShellFixture f;
-  f.app->create_windows();
-  ASSERT_TRUE(app_setup(*f.app));
-  EXPECT_TRUE(f.app->fakes.panels.panel("pill")->visible);
-  EXPECT_TRUE(f.app->fakes.menus.status_item);
-  EXPECT_FALSE(f.app->fake_window("main")->is_visible());
-  EXPECT_EQ(f.app->fakes.activation.policy, ActivationPolicy::Accessory);
-
-  EXPECT_EQ(f.app->run_later_turns(), 1u);
-  EXPECT_TRUE(f.app->fake_window("main")->is_visible());
-  EXPECT_EQ(f.app->fakes.activation.policy, ActivationPolicy::Regular);
-  EXPECT_EQ(f.app->process.stderr_lines.back(), "accessibility trusted: true");
-}
-
 TEST(AppSetup, AfterARestartWithTheLibraryClosedShowsOnlyThePillAndTheStatusItem) {
   for (std::optional<bool> marker : {std::optional<bool>(false), std::optional<bool>(true)}) {
     ShellFixture f;
