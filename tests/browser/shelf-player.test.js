@@ -420,12 +420,8 @@ describe('player view', () => {
   it('the previous sarv’s position is stored once the next sarv plays, not before its source is set', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {
-      const { storeSarv, reload, actions, state, page: objects, until, library } = window.shelf;
-      const first = await storeSarv({ title: 'First', status: 'ready', created: 1 }, [0, 1], 1);
-      const second = await storeSarv({ title: 'Second', status: 'ready', created: 2 }, [0], 0.5);
-      await reload();
-      await actions.openSarv(first);
-      await until(() => objects.audio.currentTime > 0.5, 'the first sarv half a second in');
+      const { playingFirstOfTwo, actions, state, page: objects, until, library } = window.shelf;
+      const { first, second } = await playingFirstOfTwo();
       const firstSource = objects.audio.getAttribute('src');
       const opening = actions.openSarv(second);
       const leftAt = state.openRecord.position;
@@ -443,6 +439,32 @@ describe('player view', () => {
     expect(result.leftAt).toBeGreaterThan(0.5);
     expect(result.storedWhenSourceSet).toBeLessThan(result.leftAt);
     expect(result).toMatchObject({ playing: true, stored: result.leftAt });
+  });
+
+  it('a page left while the next sarv is still starting stores the previous sarv’s position at once', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { playingFirstOfTwo, actions, state, page: objects, until, library } = window.shelf;
+      const { first, second } = await playingFirstOfTwo();
+      objects.audio.pause();
+      objects.audio.currentTime = 1.75;
+      await until(() => !objects.audio.seeking, 'the seek');
+      // Written over the seek's own save, so that only the open's take can store 1.75 again.
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      await library.patchSarv(first.id, { position: 0.25 });
+      // Holds the next sarv's start, so that the previous sarv's position still waits to be
+      // written when the page goes.
+      objects.audio.play = () => new Promise(() => {});
+      void actions.openSarv(second);
+      const leftAt = state.openRecord.position;
+      await until(() => state.openRecord.id === second.id, 'the second sarv open');
+      const waiting = state.positionWaiting?.id === first.id;
+      window.dispatchEvent(new PageTransitionEvent('pagehide'));
+      // Read after the write the page's leaving asked for: reads never overtake an earlier write.
+      const stored = (await library.getSarv(first.id)).position;
+      return { leftAt, stored, waiting };
+    });
+    expect(result).toEqual({ leftAt: expect.closeTo(1.75, 2), stored: result.leftAt, waiting: true });
   });
 
   it('of two opens in quick succession, the second wins: its deck, reader text, download and audio', async () => {

@@ -47,7 +47,7 @@ export async function savePosition() {
 export function savePositionLater(later) {
   const record = takePosition();
   if (!record) return;
-  const waiting = { id: record.id };
+  const waiting = { id: record.id, record };
   waiting.written = later
     .catch(() => {})
     .then(() => writePosition(record))
@@ -55,6 +55,12 @@ export function savePositionLater(later) {
       if (state.positionWaiting === waiting) state.positionWaiting = null;
     });
   state.positionWaiting = waiting;
+}
+
+/** Stores at once a position that waits for the next sarv's audio: the page is going. */
+function flushWaitingPosition() {
+  const waiting = state.positionWaiting;
+  if (waiting) void writePosition(waiting.record);
 }
 
 /**
@@ -72,14 +78,18 @@ export const positionWritten = (id) => (state.positionWaiting?.id === id ? state
  */
 export function bindPositionSaving(audio, { win = window, doc = document, now = () => Date.now() } = {}) {
   const save = () => void savePosition();
+  const leave = () => {
+    flushWaitingPosition();
+    save();
+  };
   audio.addEventListener('timeupdate', () => {
     if (now() - state.lastPositionSave <= periodicSaveMs) return;
     state.lastPositionSave = now();
     save();
   });
   for (const event of ['pause', 'seeked', 'ended']) audio.addEventListener(event, save);
-  win.addEventListener('pagehide', save);
+  win.addEventListener('pagehide', leave);
   doc.addEventListener('visibilitychange', () => {
-    if (doc.visibilityState === 'hidden') save();
+    if (doc.visibilityState === 'hidden') leave();
   });
 }

@@ -164,4 +164,28 @@ export function watchWorkers({ held = false } = {}) {
   return { workers, restore: () => (window.Worker = PageWorker) };
 }
 
-window.shelf = { library, state, page, actions, storeSarv, sarvRecord, sectionWav, until, setUpShelfPage, reload, prepareDownload, watchWorkers };
+/** Two stored sarvs on a fresh shelf, the first of them open and half a second into its audio. */
+async function playingFirstOfTwo() {
+  const first = await storeSarv({ title: 'First', status: 'ready', created: 1 }, [0, 1], 1);
+  const second = await storeSarv({ title: 'Second', status: 'ready', created: 2 }, [0], 0.5);
+  await reload();
+  await actions.openSarv(first);
+  await until(() => page.audio.currentTime > 0.5, 'the first sarv half a second in');
+  return { first, second };
+}
+
+window.shelf = {
+  library,
+  state,
+  page,
+  actions,
+  storeSarv,
+  sarvRecord,
+  sectionWav,
+  until,
+  setUpShelfPage,
+  reload,
+  prepareDownload,
+  watchWorkers,
+  playingFirstOfTwo,
+};
