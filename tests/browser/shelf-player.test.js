@@ -376,6 +376,34 @@ describe('player view', () => {
     ]);
   });
 
+  it('an open that plays leaves the reader and the player view until the element has fired "playing"', async () => {
+    const page = await shelfPage();
+    const seen = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects } = window.shelf;
+      await storeSarv({ title: 'Played', status: 'ready', parts: ['A.', 'B.'], created: 1 }, [0, 1], 0.5);
+      await reload();
+      const { audio } = objects;
+      let playingFired = false;
+      audio.addEventListener('playing', () => (playingFired = true));
+      const order = [];
+      const { set } = objects.readerView;
+      const { navigateTo } = actions;
+      objects.readerView.set = (...args) => (order.push(['reader', playingFired]), set(...args));
+      actions.navigateTo = (view) => (order.push(['navigate', playingFired]), navigateTo(view));
+      try {
+        await actions.openSarv(state.librarySarvs.find((sarv) => sarv.title === 'Played'));
+      } finally {
+        Object.assign(objects.readerView, { set });
+        actions.navigateTo = navigateTo;
+      }
+      return order;
+    });
+    expect(seen).toEqual([
+      ['reader', true],
+      ['navigate', true],
+    ]);
+  });
+
   it('opening another sarv sets its source while the previous sarv’s position waits to be written, and the position is written after', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {

@@ -53,10 +53,15 @@ async function audioUnderWay(audio) {
   const stopped = new AbortController();
   const when = (event) => new Promise((resolve) => audio.addEventListener(event, resolve, { signal: stopped.signal }));
   const failed = when('error');
+  // The source was just set, so any "playing" from here is this sarv's. An element that has its
+  // data counts as playing before its media pipeline has started the sound, and that start reads
+  // the audio through this thread: work done in between holds up the first sound (by a few
+  // hundred ms on a page's first open, whose audio output starts cold).
+  const soundStarted = when('playing');
   await Promise.race([loadSettled(audio), failed]);
   // Listened to from here: the pause of the sarv played until now comes before. A sarv being
   // made may end its loaded audio at once and wait there for the next section.
-  await Promise.race([whenPlaying(audio, !audio.paused), failed, when('pause'), when('ended')]);
+  if (!audio.paused) await Promise.race([soundStarted, failed, when('pause'), when('ended')]);
   stopped.abort();
 }
 
