@@ -10,6 +10,7 @@ import { SarvPlayer } from '../pipeline/sarv-player.js';
 import { createShelfReader } from '../pipeline/shelf-reader.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
+import { warmAudioSystem } from './audio-system-warmup.js';
 import { createCassette } from './cassette.js';
 import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';
 import { GenerationPanel } from './generation-panel.js';
@@ -149,3 +150,6 @@ try {
   setStatusMessage('Browser storage is unavailable. Try a regular browser window with storage enabled.', true);
   showView('new');
 }
+
+// 9. The audio system, started while the page is idle rather than at the first play.
+warmAudioSystem(window);
