@@ -31,7 +31,7 @@ export const state = {
   downloadUrl: null,
   /** Time (ms) of the last periodic position save. */
   lastPositionSave: 0,
-  /** The previous sarv's position that waits for the next sarv to play before it is stored: `{id, written}`, or null. */
+  /** The previous sarv's position that waits for the next sarv to play before it is stored: `{id, record, written}`, or null. */
   positionWaiting: null,
   isGenerating: false,
   generatingId: null,
