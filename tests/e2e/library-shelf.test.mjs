@@ -156,6 +156,43 @@ describe('the library shelf and player in the application', () => {
     await waitInLibrary(`document.getElementById('audio').paused`, 'the pause');
   });
 
+  test('another page’s change of one sarv redraws that card alone', async () => {
+    const rename = (title) =>
+      inLibrary(`new Promise((resolve, reject) => {
+        const opening = indexedDB.open('lumaro-reader');
+        opening.onerror = () => reject(opening.error);
+        opening.onsuccess = () => {
+          const store = opening.result.transaction('articles', 'readwrite').objectStore('articles');
+          const reading = store.get('paused-1');
+          reading.onsuccess = () => {
+            store.put({ ...reading.result, title: ${JSON.stringify(title)} }).onsuccess = () => {
+              opening.result.close();
+              // As another page of the origin announces what it stored.
+              const channel = new BroadcastChannel('library');
+              channel.postMessage('changed');
+              channel.close();
+              resolve(true);
+            };
+          };
+        };
+      })`);
+    const heading = (id) => `document.querySelector('#library > article[data-article="${id}"] .line-clamp-2')?.textContent`;
+    const cards = () => inLibrary(`[...document.querySelectorAll('#library > article')].map((card) => card.dataset.article)`);
+    const shelfBefore = await cards();
+    // The first change also brings in what this page stored silently (the open sarv's position).
+    await rename('Half made, renamed');
+    await waitInLibrary(`${heading('paused-1')} === 'Half made, renamed'`, 'the renamed card');
+    await inLibrary(`window.cardsBefore = new Map([...document.querySelectorAll('#library > article')].map((card) => [card.dataset.article, card]))`);
+    await rename('Half made');
+    await waitInLibrary(`${heading('paused-1')} === 'Half made'`, 'the title back');
+    const kept = await inLibrary(`[...document.querySelectorAll('#library > article')].map((card) => [card.dataset.article, window.cardsBefore.get(card.dataset.article) === card])`);
+    assert.deepEqual(kept, [
+      ['ready-1', true],
+      ['paused-1', false],
+    ]);
+    assert.deepEqual(await cards(), shelfBefore);
+  });
+
   test('Remove asks natively: Escape keeps the sarv, Return removes it and closes the player', async () => {
     const answer = async (key) => {
       const known = new Set((await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).split('\n'));
