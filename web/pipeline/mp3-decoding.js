@@ -1,7 +1,7 @@
 /**
- * An MP3 answer at 24,000 Hz, decoded by a few slice workers side by side: WebCodecs decodes one
- * frame per chunk, so a long answer's time goes into its frames one after another, and slices of
- * them decode and resample in parallel. The workers are started with the first answer and kept.
+ * An MP3 answer at 24,000 Hz, decoded by a few slice workers side by side: WebCodecs decodes a
+ * stream's chunks one after another, each a trip to the engine's media thread, so slices of the
+ * frames decode and resample in parallel. The workers are started with the first answer and kept.
  */
 import { mp3Frames } from './mp3-frames.js';
 import { firstOutputFrom, resampledLength } from './resample.js';
