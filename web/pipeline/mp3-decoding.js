@@ -99,15 +99,18 @@ export async function decodeMp3InSlices(bytes, count) {
   const outputBounds = bounds.map((frame, i) =>
     i === count ? resampledLength(inputLength, stream.rate, sectionRate) : firstOutputFrom(frame * stream.samplesPerFrame, stream.rate, sectionRate),
   );
-  const pieces = await Promise.all(
+  const slices = Promise.all(
     bounds.slice(0, -1).map((from, i) => {
       const slice = framesOf(bytes, stream, Math.max(0, from - leadFrames), Math.min(frameCount, bounds[i + 1] + 1));
       Object.assign(slice, { inputLength, outputFrom: outputBounds[i], outputTo: outputBounds[i + 1] });
       return decodeInWorker(workers, workers.workers[i % workers.workers.length], slice);
     }),
   );
+  // The system hands a new array's memory over page by page at its first write; written once while
+  // the slices decode, it takes their samples at copying speed.
+  const whole = new Float32Array(outputBounds[count]).fill(0);
+  const pieces = await slices;
   if (pieces.some((piece) => !piece)) return null;
-  const whole = new Float32Array(outputBounds[count]);
   pieces.forEach((piece, i) => whole.set(piece, outputBounds[i]));
   return whole;
 }
