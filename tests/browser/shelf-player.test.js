@@ -445,7 +445,7 @@ describe('player view', () => {
     expect(result).toEqual({ source: 'blob:', position: expect.closeTo(1.25, 2) });
   });
 
-  it('an open from the shelf at a position the page knows sets its source while a write holds the records, and reads the whole record once the audio is under way; an unknown position waits for the record', async () => {
+  it('an open from the shelf at a position the page knows loads and shows its player while a write holds the records, reading the whole record for the reader once the audio is under way; an unknown position waits for the record', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {
       const { storeSarv, reload, actions, state, page: objects, until, library, toShelfRecord } = window.shelf;
@@ -488,13 +488,15 @@ describe('player view', () => {
           }
           return get.call(this, key);
         };
+        const callsBefore = window.calls.length;
         const opening = actions.openSarv(record, { autoplay: false });
-        let sourceWhileHeld;
+        let shownWhileHeld;
         try {
-          if (held) await until(() => objects.audio.getAttribute('src') !== sourceBefore, `the source of ${record.title}`);
-          sourceWhileHeld = held;
+          const shown = () => objects.audio.getAttribute('src') !== sourceBefore && window.calls.slice(callsBefore).some((call) => call.name === 'navigateTo');
+          if (held) await until(shown, `${record.title} loaded and its player view shown`);
+          shownWhileHeld = held;
         } catch {
-          sourceWhileHeld = false;
+          shownWhileHeld = false;
         } finally {
           hold.released = true;
         }
@@ -502,7 +504,7 @@ describe('player view', () => {
         IDBObjectStore.prototype.get = get;
         await until(() => objects.audio.readyState >= 1 && !objects.audio.seeking, 'the start');
         return {
-          sourceWhileHeld,
+          shownWhileHeld,
           audioAtRead,
           start: Math.round(objects.audio.currentTime * 100) / 100,
           openText: state.openRecord.text,
@@ -516,8 +518,8 @@ describe('player view', () => {
       connection.close();
       return { fromShelf, fromSnapshot };
     });
-    expect(result.fromShelf).toEqual({ sourceWhileHeld: true, audioAtRead: 'loaded', start: 1.25, openText: 'Heard text.', reader: true });
-    expect(result.fromSnapshot).toEqual({ sourceWhileHeld: false, audioAtRead: 'no source', start: 0.75, openText: 'Stored text.', reader: true });
+    expect(result.fromShelf).toEqual({ shownWhileHeld: true, audioAtRead: 'loaded', start: 1.25, openText: 'Heard text.', reader: true });
+    expect(result.fromSnapshot).toEqual({ shownWhileHeld: false, audioAtRead: 'no source', start: 0.75, openText: 'Stored text.', reader: true });
   });
 
   it('the previous sarv’s position is stored once the next sarv plays, not before its source is set', async () => {

@@ -185,27 +185,38 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   // Laying out the reader's text and showing the player view would hold up the element's load
   // and its first sound on the page's thread: they follow once the audio is under way.
   await audioUnderWay(page.audio);
-  const whole = await wholeRecord();
   if (token !== state.openToken) return;
-  if (whole === null) {
-    // Removed by another page while it started.
-    closeSarv();
-    return;
-  }
-  // The whole record, with the position listened to since the start.
-  if (state.openRecord === starting && starting !== whole) state.openRecord = { ...whole, position: starting.position };
-  const open = state.openRecord;
-  page.readerView?.set(open, chunks);
-  page.setMediaMetadata(open);
+  // The shelf's record has all that the player view shows; only the reader waits for the text.
+  const fromShelf = isShelfRecord(record);
+  if (!fromShelf) page.readerView?.set(record, chunks);
+  page.setMediaMetadata(record);
   renderPlaybackStatus();
   if (navigate) actions.navigateTo('player');
   actions.renderLibrary();
+  const open = fromShelf ? wholeOpenRecord(await wholeRecord(), record, token) : record;
+  if (!open) return;
+  if (fromShelf) page.readerView?.set(open, chunks);
   // The rest of the sections and the download's join wait until the audio has started, so that
   // neither holds up the first sound.
   whenPlaying(page.audio, !page.audio.paused)
     .then(() => token === state.openToken && startsEarly && readTheRest(open, chunks, token))
     .then(() => token === state.openToken && prepareDownload(open, token))
     .catch((error) => setStatusMessage(error.message, true));
+}
+
+/**
+ * Puts the whole record in place of the shelf's one that an open started from, with the position
+ * listened to since; null when the open was overtaken, or the sarv was removed meanwhile by
+ * another page (it is closed then).
+ */
+function wholeOpenRecord(whole, starting, token) {
+  if (token !== state.openToken) return null;
+  if (whole === null) {
+    closeSarv();
+    return null;
+  }
+  if (state.openRecord === starting) state.openRecord = { ...whole, position: starting.position };
+  return state.openRecord;
 }
 
 /** Ends the reading of the open sarv's later sections, if one is under way. */
