@@ -2,9 +2,10 @@
  * Stores the open sarv's listening position as the user listens, so every sarv resumes where it
  * was left. Saves are silent (other pages are not told) and their failures are ignored.
  *
- * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`.
+ * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`; read: `librarySarvs`.
  */
-import { patchSarv } from '../pipeline/library.js';
+import { patchSarv, replaceSarvNow } from '../pipeline/library.js';
+import { isShelfRecord } from '../pipeline/shelf-records.js';
 import { page, state } from './page-state.js';
 
 const periodicSaveMs = 3000;
@@ -57,10 +58,24 @@ export function savePositionLater(later) {
   state.positionWaiting = waiting;
 }
 
-/** Stores at once a position that waits for the next sarv's audio: the page is going. */
-function flushWaitingPosition() {
+/**
+ * Stores a position as the page goes. A write that reads the stored record first never completes
+ * then, so the record taken at the open is written whole, if nothing but its position can have
+ * changed since: the sarv is complete and still on the shelf (a removed one would come back), and
+ * the record is whole. Any other is patched, which holds only while the page stays (hidden, not left).
+ */
+function writeOnLeaving(record) {
+  const unchanged = record.status === 'ready' && !isShelfRecord(record) && state.librarySarvs.some((listed) => listed.id === record.id);
+  if (!unchanged) return writePosition(record);
+  return replaceSarvNow(record).catch(() => {});
+}
+
+/** Stores the open sarv's position and the one waiting for the next sarv's audio: the page is going. */
+function storeOnLeaving() {
   const waiting = state.positionWaiting;
-  if (waiting) void writePosition(waiting.record);
+  if (waiting) void writeOnLeaving(waiting.record);
+  const open = takePosition();
+  if (open) void writeOnLeaving(open);
 }
 
 /**
@@ -78,18 +93,14 @@ export const positionWritten = (id) => (state.positionWaiting?.id === id ? state
  */
 export function bindPositionSaving(audio, { win = window, doc = document, now = () => Date.now() } = {}) {
   const save = () => void savePosition();
-  const leave = () => {
-    flushWaitingPosition();
-    save();
-  };
   audio.addEventListener('timeupdate', () => {
     if (now() - state.lastPositionSave <= periodicSaveMs) return;
     state.lastPositionSave = now();
     save();
   });
   for (const event of ['pause', 'seeked', 'ended']) audio.addEventListener(event, save);
-  win.addEventListener('pagehide', leave);
+  win.addEventListener('pagehide', storeOnLeaving);
   doc.addEventListener('visibilitychange', () => {
-    if (doc.visibilityState === 'hidden') leave();
+    if (doc.visibilityState === 'hidden') storeOnLeaving();
   });
 }
