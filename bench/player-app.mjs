@@ -17,6 +17,7 @@ const runs = Number(process.env.RUNS ?? 3);
 const sectionSeconds = 2;
 const opensForGrowth = 10;
 const targets = { openMs: 150, playingMB: 700, growthMB: 50 };
+const idleMs = 15_000;
 // A benchmark never hangs: past this bound it prints what it has and fails.
 const boundMs = Number(process.env.BOUND_MS ?? 15 * 60_000);
 
@@ -50,6 +51,10 @@ function report() {
     if (run.steps) {
       const step = (key) => median(run.steps.map((times) => times[key]).filter((ms) => ms !== undefined)).toFixed(0);
       console.log(`    median of the opens: source set (loadstart) at ${step('loadstart')} ms, metadata at ${step('loadedmetadata')} ms, playing at ${step('playing')} ms`);
+    }
+    if (run.afterIdle) {
+      const total = Object.values(run.afterIdle).reduce((sum, mb) => sum + mb, 0);
+      console.log(`  PSS ${idleMs / 1000} s after the last open, nothing done: ${total.toFixed(0)} MB (${kindsText(run.afterIdle)}); growth from the first open ${(total - run.afterOpensMB[0]).toFixed(0)} MB`);
     }
     if (run.afterCollectionMB !== undefined) console.log(`  PSS after a garbage collection of the page: ${run.afterCollectionMB.toFixed(0)} MB`);
   });
@@ -194,6 +199,10 @@ async function run(seededDir) {
       result.fileBackedMB ??= [];
       result.fileBackedMB.push(Object.values(pssByKind(app.child.pid, 'Pss_File')).reduce((sum, mb) => sum + mb, 0));
     }
+    // What the processes keep once the page has been left alone, as a user would after an open:
+    // the engine collects the page's garbage on its own when the page is idle.
+    await sleep(idleMs);
+    result.afterIdle = pssByKind(app.child.pid);
     // Tells memory the page still holds from what only waits for the page's garbage collector.
     await library.send('HeapProfiler.collectGarbage');
     await sleep(2000);

@@ -1,12 +1,14 @@
 // The shelf in the application (Chromium 102), with a large library: the library page's start to
 // the first view of the shelf at 1,000 and 5,000 sarvs (target 150 ms; also printed without the
-// shelf's snapshot of an earlier start), and the longest task of the page on a library change at
+// shelf's snapshot of an earlier start, and for a fresh start of the application), and the longest task of the page on a library change at
 // 1,000 and 2,000 sarvs (target: none over 50 ms): another page's "changed" message, a Remove, and
 // the stored sections of a Make with a remote voice. Each change also counts the cards drawn
 // anew. 3 runs each.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/shelf-app.mjs
 // (SHELF_PARTS=start or SHELF_PARTS=changes runs only one half)
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 import { startSpeechServiceFakes } from '../tests/fixtures/speech-services.mjs';
 import { launchApp } from '../tests/support/app.mjs';
@@ -104,6 +106,30 @@ function sinceMarkInPage() {
   return { longest: Math.max(0, ...tasks.map((task) => task.duration)), drawn: window.__drawn };
 }
 
+// Runs in the page: whether the shelf holds every sarv of the library and the page has had an idle
+// moment since, i.e. its read of the library and its drawing of the cards are over.
+function idleInPage(count) {
+  if (document.querySelectorAll('#library > article').length !== count) return false;
+  return new Promise((resolve) => requestIdleCallback(() => resolve(true), { timeout: 2000 }));
+}
+
+// Runs in the page: when the shelf's first view was painted, from the page's own record. The
+// paint of the shelf's heading is the page's largest contentful paint once the shelf is shown.
+// Gives null until it is there.
+function shelfPaintInPage() {
+  return new Promise((resolve) => {
+    const entries = [];
+    const observer = new PerformanceObserver((list) => entries.push(...list.getEntries()));
+    observer.observe({ type: 'largest-contentful-paint', buffered: true });
+    setTimeout(() => {
+      observer.disconnect();
+      const shelf = entries.find((entry) => entry.element?.closest('#shelf') && document.querySelector('#library > article'));
+      const contentful = performance.getEntriesByName('first-contentful-paint')[0];
+      resolve(shelf ? { at: shelf.startTime, contentful: contentful?.startTime ?? NaN } : null);
+    }, 50);
+  });
+}
+
 const fixed = (value) => value.toFixed(1);
 const spread = (values) => `${values.map(fixed).join(', ')} ms (max ${fixed(Math.max(...values))})`;
 
@@ -112,7 +138,10 @@ async function main() {
   const fakes = await startSpeechServiceFakes();
   // The native questions (Remove, the remote voice's cost) are answered on the display.
   const manager = await startWindowManager();
-  const app = launchApp();
+  // One library for every application started here: the fresh starts open the library the first
+  // one filled.
+  const dataDir = mkdtempSync(join(tmpdir(), 'quillo-shelf-bench-'));
+  let app = launchApp({ dataDir });
   const visibleWindows = async () => (await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).trim().split('\n');
   const answerYes = async (known) => {
     const question = await waitFor(async () => (await visibleWindows()).find((id) => id && !known.includes(id)), { what: 'the question', timeoutMs: boundMs });
@@ -125,11 +154,17 @@ async function main() {
     process.exit(1);
   }, boundMs * 12);
   let library;
-  try {
+  const openLibraryPage = async (withProbe) => {
     const pages = await waitForPages(app.port, [LIBRARY], 60_000);
-    library = await PageSession.open(pages.find((page) => page.url === LIBRARY).webSocketDebuggerUrl);
-    await library.send('Page.enable');
-    await library.send('Page.addScriptToEvaluateOnNewDocument', { source: probe });
+    const session = await PageSession.open(pages.find((page) => page.url === LIBRARY).webSocketDebuggerUrl);
+    if (withProbe) {
+      await session.send('Page.enable');
+      await session.send('Page.addScriptToEvaluateOnNewDocument', { source: probe });
+    }
+    return session;
+  };
+  try {
+    library = await openLibraryPage(true);
     const evaluate = (fn, arg) => library.evaluate(`(${fn})(${JSON.stringify(arg ?? null)})`);
     const until = async (fn, arg, what) => {
       const deadline = Date.now() + boundMs;
@@ -162,6 +197,35 @@ async function main() {
     };
     await waitForHostBridge(library);
 
+    // A counted start reloads a page that has finished its own start. Right after a start the page
+    // still reads the library and draws the rest of its cards (seconds at 5,000 sarvs); a reload
+    // then waits behind that work: the page's answer to leaving and the new document's commit
+    // queue behind each drawing task. Only the benchmark reloads that soon after a start.
+    const idle = (count) => until(idleInPage, count, 'the page to be idle');
+    // A user's start: a new application process on the same library, with no page before it. The
+    // debugging endpoint answers only once the page is loading, too late to probe its first
+    // script, so the first view is the paint of the shelf the page itself recorded.
+    const freshStarts = async () => {
+      library.close();
+      await app.stop();
+      const starts = [];
+      for (let run = 0; run < runs; run += 1) {
+        app = launchApp({ dataDir });
+        const session = await openLibraryPage(false);
+        await waitForHostBridge(session);
+        const deadline = Date.now() + boundMs;
+        let seen = null;
+        while (!(seen = await session.evaluate(`(${shelfPaintInPage})()`)) && Date.now() < deadline) await sleep(50);
+        session.close();
+        await app.stop();
+        if (!seen) throw new Error('no paint of the shelf at a fresh start');
+        starts.push(seen);
+      }
+      app = launchApp({ dataDir });
+      library = await openLibraryPage(true);
+      await waitForHostBridge(library);
+      return starts;
+    };
     const forgetSnapshot = () =>
       evaluate(() => {
         localStorage.removeItem('quillo-shelf');
@@ -174,11 +238,17 @@ async function main() {
       await load();
       await until((newest) => localStorage.getItem('quillo-shelf')?.includes(newest), `seeded-${count - 1}`, 'the shelf snapshot');
       const loads = [];
-      for (let run = 0; run < runs; run += 1) loads.push(await load());
+      for (let run = 0; run < runs; run += 1) {
+        await idle(count);
+        loads.push(await load());
+      }
+      await idle(count);
+      const fresh = await freshStarts();
       // Without a snapshot (the first start after an update, or a library changed by a copy that
       // keeps none) the shelf waits for the library's read.
       const cold = [];
       for (let run = 0; run < runs; run += 1) {
+        await idle(count);
         await forgetSnapshot();
         cold.push(await load());
       }
@@ -187,6 +257,11 @@ async function main() {
       console.log(
         `start to the first view of the shelf, ${size} sarvs: ${spread(loads.map((load) => load.at))}; target 150 ms` +
           ` (longest task before it: ${longest(loads)} ms)`,
+      );
+      console.log(
+        `  a fresh start of the application, ${size} sarvs: shelf painted ${spread(fresh.map((start) => start.at))}` +
+          ` after the page's navigation began (its first contentful paint, the page before its script ran: ` +
+          `${fresh.map((start) => fixed(start.contentful)).join(', ')} ms)`,
       );
       console.log(
         `  the same without the shelf's snapshot, ${size} sarvs: ${spread(cold.map((load) => load.at))}` +
@@ -274,6 +349,7 @@ async function main() {
     await evaluateQuietly(library, `__QUILLO_HOST__.invoke('save_key', { provider: 'deepinfra', key: '' })`);
     library?.close();
     await app.stop();
+    rmSync(dataDir, { recursive: true, force: true });
     await manager.stop();
     await fakes.close();
   }
