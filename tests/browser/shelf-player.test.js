@@ -495,40 +495,6 @@ describe('player view', () => {
     expect(result).toEqual({ leftAt: expect.closeTo(1.75, 2), stored: result.leftAt, waiting: true });
   });
 
-  it.each([
-    ['removed meanwhile is not brought back', 'ready', null],
-    ['being made keeps what its run stored since', 'paused', { title: 'Run', position: 1.75 }],
-  ])('a page left while the next sarv starts: a previous sarv %s', async (_, status, expected) => {
-    const page = await shelfPage();
-    const stored = await page.evaluate(
-      async (status) => {
-        const { storeSarv, reload, actions, state, page: objects, until, library } = window.shelf;
-        const first = await storeSarv({ title: 'First', status, created: 1 }, [0, 1, 2, 3], 1);
-        const second = await storeSarv({ title: 'Second', status: 'ready', created: 2 }, [0], 0.5);
-        await reload();
-        await actions.openSarv(first, { autoplay: false });
-        await until(() => objects.audio.readyState >= 1, 'the first sarv’s metadata');
-        objects.audio.currentTime = 1.75;
-        await until(() => !objects.audio.seeking, 'the seek');
-        // Holds the next sarv's start (its metadata never reaches the player).
-        objects.audio.addEventListener('loadedmetadata', (event) => event.stopImmediatePropagation(), true);
-        void actions.openSarv(second, { autoplay: false });
-        await until(() => state.openRecord.id === second.id, 'the second sarv open');
-        // Another page removes the complete sarv; the run of the one being made stores its record.
-        if (status === 'ready') await library.deleteSarv(first.id);
-        else await library.patchSarv(first.id, { title: 'Run' });
-        await reload();
-        const waiting = state.positionWaiting?.id === first.id;
-        window.dispatchEvent(new PageTransitionEvent('pagehide'));
-        // Read after the writes the page's leaving asked for.
-        const record = await library.getSarv(first.id);
-        return { waiting, record: record ? { title: record.title, position: record.position } : null };
-      },
-      status,
-    );
-    expect(stored).toEqual({ waiting: true, record: expected });
-  });
-
   it('of two opens in quick succession, the second wins: its deck, reader text, download and audio', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {

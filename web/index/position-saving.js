@@ -2,11 +2,12 @@
  * Stores the open sarv's listening position as the user listens, so every sarv resumes where it
  * was left. Saves are silent (other pages are not told) and their failures are ignored.
  *
- * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`; read: `librarySarvs`.
+ * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`.
  */
-import { patchSarv, replaceSarvNow } from '../pipeline/library.js';
-import { isShelfRecord } from '../pipeline/shelf-records.js';
+import { patchSarv } from '../pipeline/library.js';
+import { forgetLeftPosition, noteLeftPosition } from './left-positions.js';
 import { page, state } from './page-state.js';
+import { pageStorage } from './preferences.js';
 
 const periodicSaveMs = 3000;
 
@@ -22,11 +23,14 @@ function takePosition() {
   return record;
 }
 
+/** @returns {Promise<boolean>} whether the position was written; never rejects */
 async function writePosition(record) {
   try {
     await patchSarv(record.id, { position: record.position });
+    return true;
   } catch {
     // A lost position save costs a few seconds of listening at most; the next one catches up.
+    return false;
   }
 }
 
@@ -59,23 +63,16 @@ export function savePositionLater(later) {
 }
 
 /**
- * Stores a position as the page goes. A write that reads the stored record first never completes
- * then, so the record taken at the open is written whole, if nothing but its position can have
- * changed since: the sarv is complete and still on the shelf (a removed one would come back), and
- * the record is whole. Any other is patched, which holds only while the page stays (hidden, not left).
+ * Stores the open sarv's position and the one that waits for the next sarv's audio: the page is
+ * hidden or going. Each is noted for the next start too, as the write may go with the page.
+ * @param {Storage|null} storage
  */
-function writeOnLeaving(record) {
-  const unchanged = record.status === 'ready' && !isShelfRecord(record) && state.librarySarvs.some((listed) => listed.id === record.id);
-  if (!unchanged) return writePosition(record);
-  return replaceSarvNow(record).catch(() => {});
-}
-
-/** Stores the open sarv's position and the one waiting for the next sarv's audio: the page is going. */
-function storeOnLeaving() {
-  const waiting = state.positionWaiting;
-  if (waiting) void writeOnLeaving(waiting.record);
-  const open = takePosition();
-  if (open) void writeOnLeaving(open);
+function storeOnLeaving(storage) {
+  const records = [state.positionWaiting?.record, takePosition()].filter(Boolean);
+  for (const { id, position } of records) {
+    noteLeftPosition(storage, id, position);
+    void writePosition({ id, position }).then((written) => written && forgetLeftPosition(storage, id, position));
+  }
 }
 
 /**
@@ -89,18 +86,19 @@ export const positionWritten = (id) => (state.positionWaiting?.id === id ? state
  * Saves the position every few seconds while playing, on pause, seek and end, and when the page
  * is hidden or left.
  * @param {HTMLMediaElement} audio
- * @param {{win?: Window, doc?: Document, now?: () => number}} [context]
+ * @param {{win?: Window, doc?: Document, now?: () => number, storage?: Storage|null}} [context]
  */
-export function bindPositionSaving(audio, { win = window, doc = document, now = () => Date.now() } = {}) {
+export function bindPositionSaving(audio, { win = window, doc = document, now = () => Date.now(), storage = pageStorage() } = {}) {
   const save = () => void savePosition();
+  const leave = () => storeOnLeaving(storage);
   audio.addEventListener('timeupdate', () => {
     if (now() - state.lastPositionSave <= periodicSaveMs) return;
     state.lastPositionSave = now();
     save();
   });
   for (const event of ['pause', 'seeked', 'ended']) audio.addEventListener(event, save);
-  win.addEventListener('pagehide', storeOnLeaving);
+  win.addEventListener('pagehide', leave);
   doc.addEventListener('visibilitychange', () => {
-    if (doc.visibilityState === 'hidden') storeOnLeaving();
+    if (doc.visibilityState === 'hidden') leave();
   });
 }

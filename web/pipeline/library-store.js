@@ -184,20 +184,5 @@ export function createLibraryStore(database, announce) {
         if (stored) await store.put({ ...stored, ...fields });
       });
     },
-
-    /**
-     * Writes the whole record in one request and asks for the commit at once. A page being left
-     * still completes such a write, but not one that reads the record first: that read answers
-     * after the page is gone, and its transaction is dropped with it. Silent.
-     * @param {SarvRecord} record
-     * @returns {Promise<void>}
-     */
-    async replaceSarvNow(record) {
-      const transaction = (await database).transaction('articles', 'readwrite');
-      const written = transaction.store.put(record);
-      // Engines without it commit once the request is done, which a page being left may not see.
-      transaction.commit?.();
-      await Promise.all([written, transaction.done]);
-    },
   };
 }

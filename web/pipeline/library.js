@@ -34,8 +34,6 @@ export const saveSection = store.saveSection;
 export const deleteSarv = store.deleteSarv;
 /** Merges fields into a stored sarv record, silently. */
 export const patchSarv = store.patchSarv;
-/** Writes a whole sarv record in one request committed at once, which a page being left completes. Silent. */
-export const replaceSarvNow = store.replaceSarvNow;
 /** Tells the other pages of the origin that the library changed. */
 export const announceLibraryChange = channel.announce;
 /**
