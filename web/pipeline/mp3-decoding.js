@@ -1,7 +1,7 @@
 /**
- * An MP3 answer at 24,000 Hz, decoded by a few slice workers side by side: WebCodecs decodes one
- * frame per chunk, so a long answer's time goes into its frames one after another, and slices of
- * them decode and resample in parallel. The workers are started with the first answer and kept.
+ * An MP3 answer at 24,000 Hz, decoded by a few slice workers side by side: WebCodecs decodes a
+ * stream's chunks one after another, each a trip to the engine's media thread, so slices of the
+ * frames decode and resample in parallel. The workers are started with the first answer and kept.
  */
 import { mp3Frames } from './mp3-frames.js';
 import { firstOutputFrom, resampledLength } from './resample.js';
@@ -99,15 +99,18 @@ export async function decodeMp3InSlices(bytes, count) {
   const outputBounds = bounds.map((frame, i) =>
     i === count ? resampledLength(inputLength, stream.rate, sectionRate) : firstOutputFrom(frame * stream.samplesPerFrame, stream.rate, sectionRate),
   );
-  const pieces = await Promise.all(
+  const slices = Promise.all(
     bounds.slice(0, -1).map((from, i) => {
       const slice = framesOf(bytes, stream, Math.max(0, from - leadFrames), Math.min(frameCount, bounds[i + 1] + 1));
       Object.assign(slice, { inputLength, outputFrom: outputBounds[i], outputTo: outputBounds[i + 1] });
       return decodeInWorker(workers, workers.workers[i % workers.workers.length], slice);
     }),
   );
+  // The system hands a new array's memory over page by page at its first write; written once while
+  // the slices decode, it takes their samples at copying speed.
+  const whole = new Float32Array(outputBounds[count]).fill(0);
+  const pieces = await slices;
   if (pieces.some((piece) => !piece)) return null;
-  const whole = new Float32Array(outputBounds[count]);
   pieces.forEach((piece, i) => whole.set(piece, outputBounds[i]));
   return whole;
 }

@@ -23,14 +23,22 @@ const sectionRate = 24000;
  */
 
 /**
- * Decodes the slice's frames, handing each frame's first channel to `take` as it comes; false
- * when the decoder refuses them. Chromium's decoder takes one frame per chunk: a chunk of several
- * frames fails.
+ * Frames sent to the decoder in one chunk. Each chunk is a trip to the engine's media thread and
+ * back, so a chunk of many frames decodes several times faster than a chunk per frame; a few
+ * dozen frames still let the first ones come out (and be resampled) while the rest decode.
+ */
+export const framesPerChunk = 32;
+
+/**
+ * Decodes the slice's frames, `perChunk` frames to a chunk, handing each decoded piece's first
+ * channel to `take` as it comes; false when the decoder refuses them. Some engines refuse a
+ * chunk of several frames (Chromium's later versions) while others take it.
  * @param {Mp3Slice} slice
+ * @param {number} perChunk
  * @param {(plane: Float32Array) => void} take
  * @returns {Promise<boolean>}
  */
-async function decodeFrames({ bytes, lengths, first, rate, channels, samplesPerFrame }, take) {
+async function decodeFrames({ bytes, lengths, first, rate, channels, samplesPerFrame }, perChunk, take) {
   if (typeof AudioDecoder === 'undefined') return false;
   let failed = false;
   const decoder = new AudioDecoder({
@@ -53,11 +61,13 @@ async function decodeFrames({ bytes, lengths, first, rate, channels, samplesPerF
     decoder.configure({ codec: 'mp3', sampleRate: rate, numberOfChannels: channels });
     const frameMicroseconds = (samplesPerFrame / rate) * 1e6;
     let offset = 0;
-    lengths.forEach((length, i) => {
+    for (let i = 0; i < lengths.length && !failed; i += perChunk) {
+      let length = 0;
+      for (let k = i; k < Math.min(lengths.length, i + perChunk); k++) length += lengths[k];
       const data = bytes.subarray(offset, offset + length);
       offset += length;
       decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: Math.round((first + i) * frameMicroseconds), data }));
-    });
+    }
     await decoder.flush();
   } catch {
     failed = true;
@@ -67,10 +77,27 @@ async function decodeFrames({ bytes, lengths, first, rate, channels, samplesPerF
   return !failed;
 }
 
+/**
+ * Decodes with chunks of several frames, and again a frame to a chunk when this engine refuses
+ * those or gives back another number of samples: `attempt` starts afresh each time.
+ * @template T
+ * @param {(perChunk: number) => Promise<T|null>} attempt
+ * @returns {Promise<T|null>}
+ */
+async function groupedOrSingle(attempt) {
+  return (await attempt(framesPerChunk)) ?? attempt(1);
+}
+
 /** The whole stream as one slice: whatever the decoder gives, changed to 24,000 Hz at the end. */
 async function wholeAt24k(slice) {
-  const parts = [];
-  if (!(await decodeFrames(slice, (plane) => parts.push(plane))) || parts.length === 0) return null;
+  const parts = await groupedOrSingle(async (perChunk) => {
+    const decoded = [];
+    const complete = await decodeFrames(slice, perChunk, (plane) => decoded.push(plane));
+    const length = decoded.reduce((sum, part) => sum + part.length, 0);
+    // A refused chunk of several frames may leave frames out without an error.
+    return complete && length > 0 && (perChunk === 1 || length === slice.lengths.length * slice.samplesPerFrame) ? decoded : null;
+  });
+  if (!parts) return null;
   const whole = new Float32Array(parts.reduce((sum, part) => sum + part.length, 0));
   parts.reduce((at, part) => (whole.set(part, at), at + part.length), 0);
   const { rate } = slice;
@@ -85,8 +112,13 @@ async function wholeAt24k(slice) {
  * @returns {Promise<Float32Array|null>}
  */
 export async function sliceAt24k(slice) {
+  if (slice.inputLength === undefined) return wholeAt24k(slice);
+  return groupedOrSingle((perChunk) => linedUpAt24k(slice, perChunk));
+}
+
+/** One attempt at `sliceAt24k` with `perChunk` frames to a chunk. */
+async function linedUpAt24k(slice, perChunk) {
   const { rate, samplesPerFrame, first, inputLength, outputFrom, outputTo } = slice;
-  if (inputLength === undefined) return wholeAt24k(slice);
   const pieceStart = first * samplesPerFrame;
   const decoded = new Float32Array(slice.lengths.length * samplesPerFrame);
   const output = new Float32Array(outputTo - outputFrom);
@@ -94,7 +126,7 @@ export async function sliceAt24k(slice) {
   let done = outputFrom;
   let misshapen = false;
   const take = (plane) => {
-    if (plane.length !== samplesPerFrame || filled + plane.length > decoded.length) return void (misshapen = true);
+    if (plane.length % samplesPerFrame !== 0 || filled + plane.length > decoded.length) return void (misshapen = true);
     decoded.set(plane, filled);
     filled += plane.length;
     const end = pieceStart + filled;
@@ -103,6 +135,6 @@ export async function sliceAt24k(slice) {
     output.set(resampleRange(decoded, pieceStart, inputLength, rate, sectionRate, done, ready), done - outputFrom);
     done = ready;
   };
-  if (!(await decodeFrames(slice, take)) || misshapen || filled !== decoded.length || done !== outputTo) return null;
+  if (!(await decodeFrames(slice, perChunk, take)) || misshapen || filled !== decoded.length || done !== outputTo) return null;
   return output;
 }

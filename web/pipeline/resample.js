@@ -113,15 +113,28 @@ export function resampleRange(piece, pieceStart, inputLength, fromRate, toRate, 
   const output = new Float32Array(outputTo - outputFrom);
   const span = 2 * width;
   const last = inputLength - 1;
-  for (let n = outputFrom; n < outputTo; n++) {
-    const position = n * down;
-    const index = Math.floor(position / up);
-    const base = (position - index * up) * span;
+  // The input sample under output sample n and the filter phase between it and the next, stepped
+  // along rather than divided out for every sample.
+  let index = Math.floor((outputFrom * down) / up);
+  let phase = outputFrom * down - index * up;
+  for (let n = 0; n < output.length; n++) {
     const start = index - width + 1;
-    const local = start - pieceStart;
+    const base = phase * span;
+    let local = start - pieceStart;
     let sum = 0;
-    if (start >= 0 && start + span - 1 <= last) {
-      for (let k = 0; k < span; k++) sum += taps[base + k] * piece[local + k];
+    if (start >= 0 && start + span - 1 <= last && span % 4 === 0) {
+      // Four running sums: each multiply-add does not wait for the one before it.
+      let a = 0;
+      let b = 0;
+      let c = 0;
+      let d = 0;
+      for (let k = base, end = base + span; k < end; k += 4, local += 4) {
+        a += taps[k] * piece[local];
+        b += taps[k + 1] * piece[local + 1];
+        c += taps[k + 2] * piece[local + 2];
+        d += taps[k + 3] * piece[local + 3];
+      }
+      sum = a + b + c + d;
     } else {
       // Near the ends the signal is taken as silence beyond its samples.
       for (let k = 0; k < span; k++) {
@@ -129,7 +142,12 @@ export function resampleRange(piece, pieceStart, inputLength, fromRate, toRate, 
         if (at >= 0 && at <= last) sum += taps[base + k] * piece[local + k];
       }
     }
-    output[n - outputFrom] = sum;
+    output[n] = sum;
+    phase += down;
+    while (phase >= up) {
+      phase -= up;
+      index++;
+    }
   }
   return output;
 }

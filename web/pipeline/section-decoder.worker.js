@@ -9,7 +9,7 @@
  * Reply: {id, samples, words} or {id, undecoded: ArrayBuffer, words} or {id, error: {name, message}}.
  */
 import { wordTimingsFromAlignment } from './alignment-words.js';
-import { base64Bytes } from './base64-bytes.js';
+import { readElevenLabsAnswer } from './elevenlabs-answer.js';
 import { decodeMp3, startSliceWorkers } from './mp3-decoding.js';
 import { incompleteMessage } from './provider-answer.js';
 import { callService } from './service-call.js';
@@ -50,10 +50,9 @@ async function answerSection(id, provider, request, text) {
     exchanges.delete(id);
   }
   if (provider !== 'elevenlabs') return reply(id, wavSamples(body), body);
-  const answer = JSON.parse(new TextDecoder().decode(body));
-  const words = wordTimingsFromAlignment(text, answer.alignment);
-  const bytes = base64Bytes(answer.audio_base64);
-  return reply(id, await decodeMp3(bytes), bytes, words);
+  const { fields, audio } = readElevenLabsAnswer(body);
+  const words = wordTimingsFromAlignment(text, fields.alignment);
+  return reply(id, await decodeMp3(audio), audio, words);
 }
 
 self.addEventListener('message', async ({ data: { id, abort, provider, request, text } }) => {
