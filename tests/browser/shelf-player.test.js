@@ -445,6 +445,81 @@ describe('player view', () => {
     expect(result).toEqual({ source: 'blob:', position: expect.closeTo(1.25, 2) });
   });
 
+  it('an open from the shelf at a position the page knows sets its source while a write holds the records, and reads the whole record once the audio is under way; an unknown position waits for the record', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, until, library, toShelfRecord } = window.shelf;
+      const heard = await storeSarv({ title: 'Heard here', status: 'ready', text: 'Heard text.', created: 1 }, [0, 1, 2], 1);
+      const stored = await storeSarv({ title: 'Stored only', status: 'ready', text: 'Stored text.', created: 2 }, [0, 1], 1);
+      const other = await storeSarv({ title: 'Other', status: 'ready', created: 3 }, [0], 0.5);
+      await library.patchSarv(stored.id, { position: 0.75 });
+      await reload();
+      await actions.openSarv(heard, { autoplay: false });
+      await until(() => objects.audio.readyState >= 1, 'the metadata');
+      objects.audio.currentTime = 1.25;
+      await until(() => !objects.audio.seeking && Math.abs(objects.audio.currentTime - 1.25) < 0.01, 'the seek');
+      await actions.openSarv(other, { autoplay: false });
+      await until(() => state.positionWaiting === null, 'the left sarv’s position stored');
+
+      // A write kept going by another connection: the page's reads of the records wait behind it.
+      const connection = await new Promise((resolve, reject) => {
+        const request = indexedDB.open('lumaro-reader');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      const holdRecords = () => {
+        const hold = { released: false };
+        const records = connection.transaction('articles', 'readwrite').objectStore('articles');
+        const keepWriting = () => {
+          records.get(other.id).onsuccess = () => hold.released || keepWriting();
+        };
+        keepWriting();
+        return hold;
+      };
+      const opened = async (record, { held }) => {
+        const sourceBefore = objects.audio.getAttribute('src');
+        const hold = held ? holdRecords() : { released: true };
+        // How far the audio was when the page asked for the record.
+        let audioAtRead = null;
+        const { get } = IDBObjectStore.prototype;
+        IDBObjectStore.prototype.get = function (key) {
+          if (this.name === 'articles' && key === record.id && this.transaction.mode === 'readonly') {
+            audioAtRead ??= objects.audio.getAttribute('src') === sourceBefore ? 'no source' : objects.audio.readyState < 1 ? 'loading' : 'loaded';
+          }
+          return get.call(this, key);
+        };
+        const opening = actions.openSarv(record, { autoplay: false });
+        let sourceWhileHeld;
+        try {
+          if (held) await until(() => objects.audio.getAttribute('src') !== sourceBefore, `the source of ${record.title}`);
+          sourceWhileHeld = held;
+        } catch {
+          sourceWhileHeld = false;
+        } finally {
+          hold.released = true;
+        }
+        await opening;
+        IDBObjectStore.prototype.get = get;
+        await until(() => objects.audio.readyState >= 1 && !objects.audio.seeking, 'the start');
+        return {
+          sourceWhileHeld,
+          audioAtRead,
+          start: Math.round(objects.audio.currentTime * 100) / 100,
+          openText: state.openRecord.text,
+          reader: window.calls.filter((call) => call.name === 'reader.set').at(-1).args[0] === record.id,
+        };
+      };
+      const fromShelf = await opened(toShelfRecord(heard), { held: true });
+      // As a snapshot of an earlier start shows it: a stale position that the page has not read.
+      state.knownPositions.delete(stored.id);
+      const fromSnapshot = await opened({ ...toShelfRecord(stored), position: 0 }, { held: false });
+      connection.close();
+      return { fromShelf, fromSnapshot };
+    });
+    expect(result.fromShelf).toEqual({ sourceWhileHeld: true, audioAtRead: 'loaded', start: 1.25, openText: 'Heard text.', reader: true });
+    expect(result.fromSnapshot).toEqual({ sourceWhileHeld: false, audioAtRead: 'no source', start: 0.75, openText: 'Stored text.', reader: true });
+  });
+
   it('the previous sarv’s position is stored once the next sarv plays, not before its source is set', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {

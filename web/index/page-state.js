@@ -33,6 +33,13 @@ export const state = {
   lastPositionSave: 0,
   /** The previous sarv's position that waits for the next sarv to play before it is stored: `{id, record, written}`, or null. */
   positionWaiting: null,
+  /**
+   * Each sarv's listening position as this page last took it or, for one it has not taken, as the
+   * library stored it when the page read the shelf: only this page stores positions, so an open
+   * can start from it without waiting for its record to be read.
+   * @type {Map<string, number>}
+   */
+  knownPositions: new Map(),
   isGenerating: false,
   generatingId: null,
   /** @type {AbortController|null} */

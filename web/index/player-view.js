@@ -13,12 +13,13 @@ import { whenPlaying } from '../pipeline/sarv-player.js';
 import { readSectionRuns } from '../pipeline/section-runs.js';
 import { isSectionWav, joinWavs, readyForJoining, wavDuration } from '../pipeline/section-audio.js';
 import { contiguousBlobs } from '../pipeline/section-summary.js';
+import { isShelfRecord } from '../pipeline/shelf-records.js';
 import { createCassette } from './cassette.js';
 import { safeFileName } from './downloads.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 import { claimsAudio, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
-import { positionWritten, savePosition, savePositionLater } from './position-saving.js';
+import { knownPosition, positionWritten, savePosition, savePositionLater } from './position-saving.js';
 import { wholeSarv } from './whole-sarv.js';
 
 const byId = (id) => document.getElementById(id);
@@ -129,21 +130,34 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   // The first section's header is checked as soon as it is read, while the record still loads.
   const firstRead = getSections(given.id, firstSectionCount);
   // A sarv's record is read after its position is written: reopened, or left a moment ago.
-  const recordRead = reopening ? savePosition().then(() => wholeSarv(given)) : positionWritten(given.id).then(() => wholeSarv(given));
-  const [record, firstChunks, firstHeaderPlays] = await Promise.all([
-    recordRead,
+  const written = reopening ? savePosition() : positionWritten(given.id);
+  // The record's read waits behind every write of the library begun before it (a position stored
+  // at a pause, say), and taking in a long record's text and parts holds the page's thread: an
+  // open from the shelf at a position the page knows starts from the shelf's record, and reads
+  // the whole one once the audio is under way.
+  const known = isShelfRecord(given) ? knownPosition(given.id) : undefined;
+  let recordRead = null;
+  const wholeRecord = () => {
+    recordRead ??= written.then(() => wholeSarv(given));
+    return recordRead;
+  };
+  const [starting, firstChunks, firstHeaderPlays] = await Promise.all([
+    known === undefined ? wholeRecord() : { ...given, position: known },
     firstRead,
     firstRead.then((chunks) => firstSectionPlays(contiguousBlobs(chunks))),
   ]);
-  if (token !== state.openToken || record === null) return;
-  const position = startPosition(record);
+  if (token !== state.openToken || starting === null) return;
+  const position = startPosition(starting);
   // Reading a sarv's sections costs a little for each: a long one starts from its first sections
   // (or, resumed further in, from those that reach past its starting point), and the rest are read
   // while it plays.
-  const { chunks, startsEarly } = await sectionsToStartFrom(record.id, firstChunks, position);
+  const { chunks, startsEarly } = await sectionsToStartFrom(starting.id, firstChunks, position);
   const blobs = contiguousBlobs(chunks);
-  if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(record))) return;
+  if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(starting))) return;
   const problem = audioProblem(blobs, firstHeaderPlays);
+  // Nothing plays for these, so they wait for the record: one no longer stored is not opened.
+  const record = problem ? await wholeRecord() : starting;
+  if (token !== state.openToken || record === null) return;
 
   page.player.clear();
   state.openRecord = record;
@@ -171,17 +185,26 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   // Laying out the reader's text and showing the player view would hold up the element's load
   // and its first sound on the page's thread: they follow once the audio is under way.
   await audioUnderWay(page.audio);
+  const whole = await wholeRecord();
   if (token !== state.openToken) return;
-  page.readerView?.set(record, chunks);
-  page.setMediaMetadata(record);
+  if (whole === null) {
+    // Removed by another page while it started.
+    closeSarv();
+    return;
+  }
+  // The whole record, with the position listened to since the start.
+  if (state.openRecord === starting && starting !== whole) state.openRecord = { ...whole, position: starting.position };
+  const open = state.openRecord;
+  page.readerView?.set(open, chunks);
+  page.setMediaMetadata(open);
   renderPlaybackStatus();
   if (navigate) actions.navigateTo('player');
   actions.renderLibrary();
   // The rest of the sections and the download's join wait until the audio has started, so that
   // neither holds up the first sound.
   whenPlaying(page.audio, !page.audio.paused)
-    .then(() => token === state.openToken && startsEarly && readTheRest(record, chunks, token))
-    .then(() => token === state.openToken && prepareDownload(record, token))
+    .then(() => token === state.openToken && startsEarly && readTheRest(open, chunks, token))
+    .then(() => token === state.openToken && prepareDownload(open, token))
     .catch((error) => setStatusMessage(error.message, true));
 }
 

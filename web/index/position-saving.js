@@ -2,7 +2,7 @@
  * Stores the open sarv's listening position as the user listens, so every sarv resumes where it
  * was left. Saves are silent (other pages are not told) and their failures are ignored.
  *
- * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`.
+ * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`, `knownPositions`.
  */
 import { patchSarv } from '../pipeline/library.js';
 import { page, state } from './page-state.js';
@@ -18,8 +18,28 @@ function takePosition() {
   const audio = page.audio;
   if (!record || !audio || page.player?.replacing || !Number.isFinite(audio.currentTime)) return null;
   record.position = audio.currentTime;
+  state.knownPositions.set(record.id, record.position);
   return record;
 }
+
+/**
+ * Keeps the positions of a reading of the shelf from the library for the sarvs whose position
+ * this page has not taken: one it took is newer than any stored, even if the reading began later.
+ * @param {{id: string, position?: number}[]} records
+ */
+export function noteStoredPositions(records) {
+  for (const { id, position } of records) {
+    if (!state.knownPositions.has(id)) state.knownPositions.set(id, Number.isFinite(position) ? position : 0);
+  }
+}
+
+/**
+ * The sarv's position as the library holds it, or will once this page's writes are done;
+ * undefined when the page does not know it.
+ * @param {string} id
+ * @returns {number|undefined}
+ */
+export const knownPosition = (id) => state.knownPositions.get(id);
 
 async function writePosition(record) {
   try {

@@ -9,6 +9,7 @@ import { getSarv, libraryOpened, onLibraryChange } from '../pipeline/library.js'
 import { isPlaying, togglePlayback } from '../pipeline/playback-controls.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
+import { noteStoredPositions } from './position-saving.js';
 import { fallbackView, hashForView, readSarvHash, sarvRouteFor } from './route-hash.js';
 
 /** The heading that takes the focus when a view is shown. */
@@ -126,6 +127,7 @@ export async function reloadLibrary() {
   } finally {
     if (state.libraryReading === token) state.libraryReading = 0;
   }
+  noteStoredPositions(sarvs);
   if (token !== state.libraryToken) return;
   state.librarySarvs = sarvs;
   actions.renderLibrary();

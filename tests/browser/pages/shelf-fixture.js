@@ -10,7 +10,8 @@ import { createCassette } from '/web/index/cassette.js';
 import { bindPlayingMarks, renderLibrary, syncPlayingState } from '/web/index/library-list.js';
 import { actions, bindActions, page, state } from '/web/index/page-state.js';
 import { bindPlayerControls } from '/web/index/player-transport.js';
-import { bindPositionSaving, savePosition } from '/web/index/position-saving.js';
+import { bindPositionSaving, noteStoredPositions, savePosition } from '/web/index/position-saving.js';
+import { toShelfRecord } from '/web/pipeline/shelf-records.js';
 import { dropFromLibrary } from '/web/index/routing.js';
 import {
   bindSpeedSelect,
@@ -117,6 +118,7 @@ export async function setUpShelfPage() {
     reloadLibrary: async () => {
       calls.push({ name: 'reloadLibrary', args: [] });
       state.librarySarvs = await library.listSarvs();
+      noteStoredPositions(state.librarySarvs);
       renderLibrary();
     },
     dropFromLibrary: async (id) => {
@@ -181,6 +183,7 @@ window.shelf = {
   actions,
   storeSarv,
   sarvRecord,
+  toShelfRecord,
   sectionWav,
   until,
   setUpShelfPage,
