@@ -557,9 +557,9 @@ describe('player view', () => {
       // Written over the seek's own save, so that only the open's take can store 1.75 again.
       await new Promise((resolve) => setTimeout(resolve, 100));
       await library.patchSarv(first.id, { position: 0.25 });
-      // Holds the next sarv's start, so that the previous sarv's position still waits to be
-      // written when the page goes.
-      objects.audio.play = () => new Promise(() => {});
+      // Holds the next sarv's start (its metadata never reaches the player), so that the previous
+      // sarv's position still waits to be written when the page goes, however late this looks.
+      objects.audio.addEventListener('loadedmetadata', (event) => event.stopImmediatePropagation(), true);
       void actions.openSarv(second);
       const leftAt = state.openRecord.position;
       await until(() => state.openRecord.id === second.id, 'the second sarv open');

@@ -12,7 +12,7 @@ import { launchApp } from '../support/app.mjs';
 import { PageSession, waitForPages } from '../support/cdp.mjs';
 import { holdDisplay, sleep, startWindowManager, waitFor, xdotool } from '../support/desktop.mjs';
 import { seedFromPill } from '../support/library-app.mjs';
-import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
+import { seededSarv, sectionsOf, storedSarvExpression } from '../support/library-seed.mjs';
 
 const PILL = 'quillo://localhost/index.html';
 const LIBRARY = 'quillo://localhost/app.html';
@@ -33,15 +33,7 @@ describe('the library shelf and player in the application', () => {
   const cardButton = (id, selector) => `#library > article[data-article="${id}"] ${selector}`;
   const waitInLibrary = (expression, what, timeoutMs = 15000) => waitFor(() => inLibrary(expression), { what, timeoutMs });
   const audio = () => inLibrary(`(() => { const a = document.getElementById('audio'); return { paused: a.paused, time: a.currentTime, source: a.getAttribute('src') }; })()`);
-  const storedRecord = (id) =>
-    inLibrary(`new Promise((resolve, reject) => {
-      const opening = indexedDB.open('lumaro-reader');
-      opening.onerror = () => reject(opening.error);
-      opening.onsuccess = () => {
-        const request = opening.result.transaction('articles').objectStore('articles').get(${JSON.stringify(id)});
-        request.onsuccess = () => { opening.result.close(); resolve(request.result ?? null); };
-      };
-    })`);
+  const storedRecord = (id) => inLibrary(storedSarvExpression(id));
   // The shell says where it saved a download once the file is complete.
   const downloaded = async (name) => {
     await waitFor(() => app.output.stderr.includes(`Saved the download to ${join(downloads, name)}`), { what: `${name} saved` });

@@ -127,3 +127,41 @@ export function seedLibraryInPage(sarvs) {
 export function seedLibraryExpression(sarvs) {
   return `(${seedLibraryInPage})(${JSON.stringify(sarvs)})`;
 }
+
+/**
+ * Runs in the page (serialised): lays `fields` over the stored record of `id` (none when
+ * omitted), as another page of the origin would write it, and resolves with the record as stored
+ * then, or null when none is stored.
+ * @param {string} id
+ * @param {object} [fields]
+ */
+export function storedSarvInPage(id, fields) {
+  return new Promise((resolve, reject) => {
+    const opening = indexedDB.open('lumaro-reader');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const database = opening.result;
+      const transaction = database.transaction('articles', fields ? 'readwrite' : 'readonly');
+      const store = transaction.objectStore('articles');
+      let record = null;
+      store.get(id).onsuccess = ({ target }) => {
+        record = target.result ?? null;
+        if (record && fields) store.put((record = { ...record, ...fields }));
+      };
+      transaction.oncomplete = () => {
+        database.close();
+        resolve(record);
+      };
+      transaction.onerror = () => reject(transaction.error);
+    };
+  });
+}
+
+/**
+ * `storedSarvInPage` as an expression for a DevTools session.
+ * @param {string} id
+ * @param {object} [fields]
+ */
+export function storedSarvExpression(id, fields) {
+  return `(${storedSarvInPage})(${JSON.stringify(id)}, ${JSON.stringify(fields)})`;
+}

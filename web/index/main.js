@@ -4,7 +4,7 @@
  */
 import '../polyfills.js';
 import { insideApp } from '../bridge/host.js';
-import { listShelfSarvs } from '../pipeline/library.js';
+import { listShelfSarvs, patchSarv } from '../pipeline/library.js';
 import { bindMediaSession } from '../pipeline/media-session.js';
 import { SarvPlayer } from '../pipeline/sarv-player.js';
 import { createShelfReader } from '../pipeline/shelf-reader.js';
@@ -14,6 +14,7 @@ import { warmAudioSystem } from './audio-system-warmup.js';
 import { createCassette } from './cassette.js';
 import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';
 import { GenerationPanel } from './generation-panel.js';
+import { storeLeftPositions } from './left-positions.js';
 import { bindPlayingMarks, renderLibrary, syncPlayingState } from './library-list.js';
 import { bindMakeForm, continueSarv, guardUnloadDuringRun, makeSarv, stopGeneration, stopRunOf } from './making.js';
 import { pageIsIdle, setStatusMessage } from './page-ops.js';
@@ -143,8 +144,10 @@ reloadOnLibraryChange();
 applyProviderUi();
 fillStoredKey();
 
-// 8. First library load, then the first routing.
+// 8. The positions a page left before could not store, then the first library load and routing.
 try {
+  const storingLeft = storeLeftPositions(pageStorage(), patchSarv);
+  if (storingLeft) await storingLeft;
   await loadLibraryAndRoute();
 } catch {
   setStatusMessage('Browser storage is unavailable. Try a regular browser window with storage enabled.', true);

@@ -5,7 +5,9 @@
  * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`, `knownPositions`.
  */
 import { patchSarv } from '../pipeline/library.js';
+import { forgetLeftPosition, noteLeftPosition } from './left-positions.js';
 import { page, state } from './page-state.js';
+import { pageStorage } from './preferences.js';
 
 const periodicSaveMs = 3000;
 
@@ -41,11 +43,14 @@ export function noteStoredPositions(records) {
  */
 export const knownPosition = (id) => state.knownPositions.get(id);
 
+/** @returns {Promise<boolean>} whether the position was written; never rejects */
 async function writePosition(record) {
   try {
     await patchSarv(record.id, { position: record.position });
+    return true;
   } catch {
     // A lost position save costs a few seconds of listening at most; the next one catches up.
+    return false;
   }
 }
 
@@ -77,10 +82,17 @@ export function savePositionLater(later) {
   state.positionWaiting = waiting;
 }
 
-/** Stores at once a position that waits for the next sarv's audio: the page is going. */
-function flushWaitingPosition() {
-  const waiting = state.positionWaiting;
-  if (waiting) void writePosition(waiting.record);
+/**
+ * Stores the open sarv's position and the one that waits for the next sarv's audio: the page is
+ * hidden or going. Each is noted for the next start too, as the write may go with the page.
+ * @param {Storage|null} storage
+ */
+function storeOnLeaving(storage) {
+  const records = [state.positionWaiting?.record, takePosition()].filter(Boolean);
+  for (const { id, position } of records) {
+    noteLeftPosition(storage, id, position);
+    void writePosition({ id, position }).then((written) => written && forgetLeftPosition(storage, id, position));
+  }
 }
 
 /**
@@ -94,14 +106,11 @@ export const positionWritten = (id) => (state.positionWaiting?.id === id ? state
  * Saves the position every few seconds while playing, on pause, seek and end, and when the page
  * is hidden or left.
  * @param {HTMLMediaElement} audio
- * @param {{win?: Window, doc?: Document, now?: () => number}} [context]
+ * @param {{win?: Window, doc?: Document, now?: () => number, storage?: Storage|null}} [context]
  */
-export function bindPositionSaving(audio, { win = window, doc = document, now = () => Date.now() } = {}) {
+export function bindPositionSaving(audio, { win = window, doc = document, now = () => Date.now(), storage = pageStorage() } = {}) {
   const save = () => void savePosition();
-  const leave = () => {
-    flushWaitingPosition();
-    save();
-  };
+  const leave = () => storeOnLeaving(storage);
   audio.addEventListener('timeupdate', () => {
     if (now() - state.lastPositionSave <= periodicSaveMs) return;
     state.lastPositionSave = now();

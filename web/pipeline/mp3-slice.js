@@ -105,6 +105,12 @@ async function wholeAt24k(slice) {
 }
 
 /**
+ * Output samples resampled at a time as frames come out (about a third of a second): each call
+ * has a cost of its own, so a frame at a time would spend more on calls than on samples.
+ */
+const resampleBatch = 8192;
+
+/**
  * The slice's share of the stream at 24,000 Hz, or null when it cannot be decoded here or decodes
  * to another number of samples than its frames hold (the slices would not line up). The samples
  * are resampled as their frames come out of the decoder, while it decodes the next ones.
@@ -131,7 +137,7 @@ async function linedUpAt24k(slice, perChunk) {
     filled += plane.length;
     const end = pieceStart + filled;
     const ready = Math.min(outputTo, end >= inputLength ? outputTo : outputsBefore(end, rate, sectionRate));
-    if (ready <= done) return;
+    if (ready <= done || (ready - done < resampleBatch && filled < decoded.length)) return;
     output.set(resampleRange(decoded, pieceStart, inputLength, rate, sectionRate, done, ready), done - outputFrom);
     done = ready;
   };

@@ -1,7 +1,9 @@
 /**
  * Changes the sample rate of mono audio with a windowed-sinc filter, so that audio at another
- * rate becomes the sections' 24,000 Hz without the aliasing of plain interpolation.
+ * rate becomes the sections' 24,000 Hz without the aliasing of plain interpolation. The dot
+ * products go to the engine's vector unit where it has one.
  */
+import { dotProductsSimd } from './dot-product-simd.js';
 
 /** Zero crossings of the sinc on each side of a tap's centre: the filter's length and sharpness. */
 const zeroCrossings = 8;
@@ -95,6 +97,84 @@ export function outputsBefore(inputEnd, fromRate, toRate) {
 }
 
 /**
+ * Output samples [from, to) into `output` from index `from − base`, one dot product at a time.
+ * @param {Float32Array} output
+ * @param {number} base the output sample at output[0]
+ */
+function scalarOutputs(output, base, piece, pieceStart, inputLength, filter, from, to) {
+  const { up, down, width, taps } = filter;
+  const span = 2 * width;
+  const last = inputLength - 1;
+  // The input sample under output sample n and the filter phase between it and the next, stepped
+  // along rather than divided out for every sample.
+  let index = Math.floor((from * down) / up);
+  let phase = from * down - index * up;
+  for (let n = from; n < to; n++) {
+    const start = index - width + 1;
+    const first = phase * span;
+    let local = start - pieceStart;
+    let sum = 0;
+    if (start >= 0 && start + span - 1 <= last && span % 4 === 0) {
+      // Four running sums: each multiply-add does not wait for the one before it.
+      let a = 0;
+      let b = 0;
+      let c = 0;
+      let d = 0;
+      for (let k = first, end = first + span; k < end; k += 4, local += 4) {
+        a += taps[k] * piece[local];
+        b += taps[k + 1] * piece[local + 1];
+        c += taps[k + 2] * piece[local + 2];
+        d += taps[k + 3] * piece[local + 3];
+      }
+      sum = a + b + c + d;
+    } else {
+      // Near the ends the signal is taken as silence beyond its samples.
+      for (let k = 0; k < span; k++) {
+        const at = start + k;
+        if (at >= 0 && at <= last) sum += taps[first + k] * piece[local + k];
+      }
+    }
+    output[n - base] = sum;
+    phase += down;
+    while (phase >= up) {
+      phase -= up;
+      index++;
+    }
+  }
+}
+
+/** The engine's vector unit for the dot products, made once; null where it has none. */
+let vectors;
+
+const pageBytes = 65536;
+const align16 = (bytes) => Math.ceil(bytes / 16) * 16;
+
+/**
+ * Output samples [from, to), all of whose taps fall on the input, into `output` from index
+ * `from − base`, four products at a time in the vector unit.
+ */
+function vectorOutputs(unit, output, base, piece, pieceStart, filter, from, to) {
+  const { up, down, width, taps } = filter;
+  const span = 2 * width;
+  const index = Math.floor((from * down) / up);
+  const start = index - width + 1;
+  const inputCount = Math.floor(((to - 1) * down) / up) + width - start + 1;
+  const tapsAt = 0;
+  const inputAt = align16(taps.byteLength);
+  const outputAt = align16(inputAt + inputCount * 4);
+  const needed = outputAt + (to - from) * 4;
+  if (unit.memory.buffer.byteLength < needed) unit.memory.grow(Math.ceil((needed - unit.memory.buffer.byteLength) / pageBytes));
+  const memory = unit.memory.buffer;
+  if (unit.loaded !== taps) {
+    new Float32Array(memory, tapsAt, taps.length).set(taps);
+    unit.loaded = taps;
+  }
+  new Float32Array(memory, inputAt, inputCount).set(piece.subarray(start - pieceStart, start - pieceStart + inputCount));
+  unit.run(outputAt, to - from, inputAt, from * down - index * up, up, down, tapsAt, span / 4);
+  output.set(new Float32Array(memory, outputAt, to - from), from - base);
+}
+
+/**
  * Output samples [outputFrom, outputTo) of a whole input of `inputLength` samples, from a piece
  * of it that starts at input sample `pieceStart` and holds at least `inputSpan` of them. Pieces
  * of one input give exactly the samples of the whole input resampled at once, so that parts of a
@@ -109,46 +189,22 @@ export function outputsBefore(inputEnd, fromRate, toRate) {
  * @returns {Float32Array}
  */
 export function resampleRange(piece, pieceStart, inputLength, fromRate, toRate, outputFrom, outputTo) {
-  const { up, down, width, taps } = filterFor(fromRate, toRate);
+  const filter = filterFor(fromRate, toRate);
+  const { up, down, width } = filter;
   const output = new Float32Array(outputTo - outputFrom);
-  const span = 2 * width;
-  const last = inputLength - 1;
-  // The input sample under output sample n and the filter phase between it and the next, stepped
-  // along rather than divided out for every sample.
-  let index = Math.floor((outputFrom * down) / up);
-  let phase = outputFrom * down - index * up;
-  for (let n = 0; n < output.length; n++) {
-    const start = index - width + 1;
-    const base = phase * span;
-    let local = start - pieceStart;
-    let sum = 0;
-    if (start >= 0 && start + span - 1 <= last && span % 4 === 0) {
-      // Four running sums: each multiply-add does not wait for the one before it.
-      let a = 0;
-      let b = 0;
-      let c = 0;
-      let d = 0;
-      for (let k = base, end = base + span; k < end; k += 4, local += 4) {
-        a += taps[k] * piece[local];
-        b += taps[k + 1] * piece[local + 1];
-        c += taps[k + 2] * piece[local + 2];
-        d += taps[k + 3] * piece[local + 3];
-      }
-      sum = a + b + c + d;
-    } else {
-      // Near the ends the signal is taken as silence beyond its samples.
-      for (let k = 0; k < span; k++) {
-        const at = start + k;
-        if (at >= 0 && at <= last) sum += taps[base + k] * piece[local + k];
-      }
-    }
-    output[n] = sum;
-    phase += down;
-    while (phase >= up) {
-      phase -= up;
-      index++;
-    }
+  // The outputs whose taps all fall on the input are [inner, outer); those before and after
+  // reach past its ends. Which way a sample is made depends on its place in the whole input
+  // alone, so pieces still give the whole input's samples.
+  const inner = Math.min(outputTo, Math.max(outputFrom, Math.ceil(((width - 1) * up) / down)));
+  const outer = Math.min(outputTo, Math.max(inner, Math.ceil(((inputLength - width) * up) / down)));
+  if (vectors === undefined) vectors = dotProductsSimd();
+  if (!vectors || (2 * width) % 4 !== 0 || outer <= inner) {
+    scalarOutputs(output, outputFrom, piece, pieceStart, inputLength, filter, outputFrom, outputTo);
+    return output;
   }
+  scalarOutputs(output, outputFrom, piece, pieceStart, inputLength, filter, outputFrom, inner);
+  vectorOutputs(vectors, output, outputFrom, piece, pieceStart, filter, inner, outer);
+  scalarOutputs(output, outputFrom, piece, pieceStart, inputLength, filter, outer, outputTo);
   return output;
 }
 

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { firstOutputFrom, inputSpan, outputsBefore, resample, resampleRange } from './resample.js';
 
 const tone = (hz, rate, seconds, amplitude = 0.5) => Float32Array.from({ length: Math.round(rate * seconds) }, (_, i) => amplitude * Math.sin((2 * Math.PI * hz * i) / rate));
@@ -73,5 +73,51 @@ describe('resampleRange', () => {
     const joined = new Float32Array(parts.reduce((sum, part) => sum + part.length, 0));
     parts.reduce((at, part) => (joined.set(part, at), at + part.length), 0);
     expect(joined).toEqual(whole);
+  });
+});
+
+describe('resampleRange in the vector unit and in plain JavaScript', () => {
+  let seed = 11;
+  const noiseAt = (length) => Float32Array.from({ length }, () => ((seed = (seed * 16807) % 2147483647) / 2147483647) * 2 - 1);
+
+  /** The module as an engine without WebAssembly vectors has it. */
+  async function plainResampler() {
+    vi.resetModules();
+    vi.doMock('./dot-product-simd.js', () => ({ dotProductsSimd: () => null }));
+    const plain = await import('./resample.js');
+    vi.doUnmock('./dot-product-simd.js');
+    vi.resetModules();
+    return plain;
+  }
+
+  it('give the same samples within float rounding, at the ends, across rates and for long inputs', async () => {
+    const plain = await plainResampler();
+    // Each rate change loads its own filter into the unit; the long input makes it grow its memory.
+    const cases = [
+      [44100, 24000, noiseAt(44100 * 3)],
+      [48000, 24000, noiseAt(4801)],
+      [44100, 24000, noiseAt(40)],
+      [22050, 24000, noiseAt(22050)],
+      [44100, 24000, noiseAt(44100 * 40)],
+    ];
+    for (const [from, to, input] of cases) {
+      const vector = resample(input, from, to);
+      const scalar = plain.resample(input, from, to);
+      expect(vector.length).toBe(scalar.length);
+      let largest = 0;
+      for (let i = 0; i < vector.length; i++) largest = Math.max(largest, Math.abs(vector[i] - scalar[i]));
+      expect(largest, `${from} → ${to}, ${input.length} samples`).toBeLessThan(1e-5);
+    }
+  });
+
+  it('give a piece that begins or ends near the input’s ends exactly as the whole input gives it', () => {
+    const input = noiseAt(30000);
+    const whole = resample(input, 44100, 24000);
+    for (const [from, to] of [[0, 3], [5, 9], [0, 400], [8, 9000], [whole.length - 20, whole.length], [16000, whole.length - 8]]) {
+      const [first, last] = inputSpan(from, to, 44100, 24000);
+      const pieceStart = Math.max(0, first);
+      const piece = input.slice(pieceStart, Math.min(input.length, last + 1));
+      expect(resampleRange(piece, pieceStart, input.length, 44100, 24000, from, to), `[${from}, ${to})`).toEqual(whole.subarray(from, to));
+    }
   });
 });

@@ -1,0 +1,216 @@
+// Opening sarvs in the application's web view (its engine is older than the page tests' Chromium):
+// the audio system is started while the page is idle, the sarv left for another keeps its
+// position without holding up the next one's start (and keeps it when the page goes meanwhile),
+// and a long sarv resumed far in starts from the sections that reach past its position.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import { launchApp } from '../support/app.mjs';
+import { waitForHostBridge } from '../support/cdp.mjs';
+import { holdDisplay, waitFor } from '../support/desktop.mjs';
+import { openLibraryPage } from '../support/library-app.mjs';
+import { seedLibraryExpression, sectionsOf, seededSarv, storedSarvExpression } from '../support/library-seed.mjs';
+
+const left = seededSarv({ id: 'left', title: 'Left for another', parts: Array(20).fill('L.'), status: 'ready', created: 3 }, sectionsOf(20));
+const next = seededSarv({ id: 'next', title: 'Opened next', parts: Array(3).fill('N.'), status: 'ready', created: 2 }, sectionsOf(3));
+// 100 s in quarter-second sections, resumed 10 s in: the first 32 sections reach 8 s.
+const longParts = Array.from({ length: 400 }, (_, index) => `Section ${index}.`);
+const long = seededSarv(
+  { id: 'long', title: 'Long', text: longParts.join('\n\n'), parts: longParts, status: 'ready', position: 10, created: 1 },
+  sectionsOf(400, 0.25),
+);
+
+/**
+ * Runs in the library page before its modules: counts the asks for the device list and the audio
+ * contexts made, notes how many sections each of the page's own reads asks for, and logs the
+ * section worker's start and end among the audio element's "playing" events.
+ */
+function instrumentPage() {
+  window.devicesAsked = 0;
+  const devices = navigator.mediaDevices;
+  if (devices?.enumerateDevices) {
+    const enumerate = devices.enumerateDevices.bind(devices);
+    devices.enumerateDevices = () => {
+      window.devicesAsked += 1;
+      return enumerate();
+    };
+  }
+  window.audioContextsMade = 0;
+  for (const name of ['AudioContext', 'OfflineAudioContext']) {
+    window[name] = class extends window[name] {
+      constructor(...args) {
+        super(...args);
+        window.audioContextsMade += 1;
+      }
+    };
+  }
+  window.sectionReads = [];
+  const { getAll } = IDBObjectStore.prototype;
+  IDBObjectStore.prototype.getAll = function (...args) {
+    if (this.name === 'chunks') window.sectionReads.push(args[1] ?? 'all');
+    return getAll.apply(this, args);
+  };
+  window.openingLog = [];
+  window.Worker = class extends window.Worker {
+    constructor(url, options) {
+      super(url, options);
+      this.readsSections = String(url).includes('section-runs');
+      if (this.readsSections) window.openingLog.push('section worker started');
+    }
+
+    terminate() {
+      if (this.readsSections) window.openingLog.push('section worker ended');
+      super.terminate();
+    }
+  };
+  document.addEventListener('playing', (event) => window.openingLog.push(`playing from ${Math.floor(event.target.currentTime)} s`), true);
+}
+
+let app;
+let library;
+let releaseDisplay;
+
+const inLibrary = (expression) => library.evaluate(expression);
+const waitInLibrary = (expression, what, timeoutMs = 15000) => waitFor(() => inLibrary(expression), { what, timeoutMs });
+const cardPlay = (id) => `document.querySelector('#library > article[data-article="${id}"] .sarv-play')`;
+const storedPosition = async (id) => (await inLibrary(storedSarvExpression(id))).position;
+const storePosition = (id, position) => inLibrary(storedSarvExpression(id, { position }));
+
+/** Waits until the shelf is drawn after a start of the page. */
+const shelfShown = () => waitInLibrary(`document.querySelectorAll('#library > article').length === 3`, 'the shelf of three sarvs', 30000);
+
+/**
+ * Opens `id` from the shelf, plays it to `at` seconds and leaves it paused there; its stored
+ * position is then set to `stored`, so that only a later take of the position can store `at`.
+ */
+async function leaveOpenAt(id, at, stored) {
+  await inLibrary(`(document.getElementById('library-link').click(), ${cardPlay(id)}.click(), true)`);
+  await waitInLibrary(`location.hash === '#sarv=${id}' && !document.getElementById('audio').paused && document.getElementById('audio').currentTime > 0.2`, `${id} playing`);
+  await inLibrary(`(() => { const audio = document.getElementById('audio'); audio.pause(); audio.currentTime = ${at}; return true; })()`);
+  await waitFor(async () => Math.abs((await storedPosition(id)) - at) < 0.01, { what: `the position of ${id} saved after the seek` });
+  await storePosition(id, stored);
+}
+
+before(async () => {
+  releaseDisplay = await holdDisplay();
+  app = launchApp();
+  library = await openLibraryPage(app);
+  await library.evaluate(seedLibraryExpression([left, next, long]));
+  await library.send('Page.enable');
+  await library.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${instrumentPage})()` });
+  await library.send('Page.reload');
+  await waitForHostBridge(library);
+  await shelfShown();
+});
+
+after(async () => {
+  library?.close();
+  await app?.stop();
+  releaseDisplay?.();
+});
+
+test('the idle page asks once for the device list, which starts the audio system, and makes no audio context', async () => {
+  await waitInLibrary(`window.devicesAsked > 0`, 'the ask for the device list');
+  // Whatever the page leaves for its idle time has run once this runs.
+  await inLibrary(`new Promise((resolve) => requestIdleCallback(() => resolve(true)))`);
+  assert.deepEqual(await inLibrary(`({ asked: window.devicesAsked, contexts: window.audioContextsMade })`), { asked: 1, contexts: 0 });
+});
+
+test('a sarv left for another stores where it was once the other plays, not before the other’s source is set', async () => {
+  await leaveOpenAt('left', 7.5, 0.25);
+  const seen = await inLibrary(`new Promise((resolve, reject) => {
+    const audio = document.getElementById('audio');
+    const opening = indexedDB.open('lumaro-reader');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const database = opening.result;
+      // Issued as the source changes: a write the page had already asked for would be seen.
+      const read = () => new Promise((done) => {
+        database.transaction('articles').objectStore('articles').get('left').onsuccess = ({ target }) => done(target.result.position);
+      });
+      let atSource;
+      new MutationObserver((changes, observer) => {
+        observer.disconnect();
+        atSource = read();
+      }).observe(audio, { attributes: true, attributeFilter: ['src'] });
+      audio.addEventListener('playing', async () => {
+        const stored = [];
+        for (let tries = 0; tries < 100 && stored.at(-1) !== 7.5; tries++) {
+          if (tries > 0) await new Promise((next) => setTimeout(next, 50));
+          stored.push(await read());
+        }
+        database.close();
+        resolve({ atSource: await atSource, hash: location.hash, afterPlaying: stored.at(-1) });
+      }, { once: true });
+      document.getElementById('library-link').click();
+      ${cardPlay('next')}.click();
+    };
+  })`);
+  assert.deepEqual(seen, { atSource: 0.25, hash: '#sarv=next', afterPlaying: 7.5 });
+});
+
+test('a reload while the next sarv is still starting stores the position of the sarv left for it', async () => {
+  await leaveOpenAt('left', 4.5, 0.25);
+  // The next sarv's start is held (its metadata never reaches the player), so its audio never gets
+  // under way: only the page's going can store the waiting position.
+  await inLibrary(`new Promise((resolve) => {
+    const audio = document.getElementById('audio');
+    audio.addEventListener('loadedmetadata', (event) => event.stopImmediatePropagation(), true);
+    new MutationObserver((changes, observer) => (observer.disconnect(), resolve(true))).observe(audio, { attributes: true, attributeFilter: ['src'] });
+    document.getElementById('library-link').click();
+    ${cardPlay('next')}.click();
+  })`);
+  await library.send('Page.reload');
+  await waitForHostBridge(library);
+  await shelfShown();
+  assert.equal(await storedPosition('left'), 4.5);
+});
+
+test('a reload stores the open sarv’s position', async () => {
+  await leaveOpenAt('next', 1.5, 0.25);
+  await library.send('Page.reload');
+  await waitForHostBridge(library);
+  await shelfShown();
+  assert.equal(await storedPosition('next'), 1.5);
+});
+
+test('a long sarv resumed far in plays from its position, its other sections read by a worker once it plays', async () => {
+  await inLibrary(`(window.openingLog.length = 0, window.sectionReads.length = 0, ${cardPlay('long')}.click(), true)`);
+  await waitInLibrary(`window.openingLog.includes('section worker ended')`, 'the section worker ended');
+  await waitInLibrary(
+    `document.getElementById('reading-text').children.length === 400 && !document.getElementById('download').hidden`,
+    'every section in the reader and the download',
+  );
+  const opened = await inLibrary(`(async () => {
+    const joined = await (await fetch(document.getElementById('download').href)).arrayBuffer();
+    return {
+      log: window.openingLog,
+      reads: window.sectionReads,
+      readerText: [...document.getElementById('reading-text').children].map((span) => span.textContent),
+      downloadSamples: new DataView(joined).getUint32(40, true) / 2,
+      loaded: document.getElementById('audio').duration,
+    };
+  })()`);
+  // Started at its position, and the worker's reading came after.
+  assert.deepEqual(opened.log, ['playing from 10 s', 'section worker started', 'section worker ended']);
+  assert.equal(opened.reads[0], 32);
+  assert.ok(opened.reads.every((count) => count < 400), `the page read only some sections: ${opened.reads}`);
+  assert.deepEqual(opened.readerText, longParts);
+  assert.equal(opened.downloadSamples, 400 * 6000);
+  assert.equal(opened.loaded, 40, 'the first load reaches 30 s past the position');
+
+  // Near the end of the first load, the player carries on into every section.
+  const carried = await inLibrary(`new Promise((resolve, reject) => {
+    const audio = document.getElementById('audio');
+    const timer = setTimeout(() => reject(new Error('no playback past the first load: ' + audio.currentTime + ' of ' + audio.duration)), 20000);
+    audio.currentTime = 39;
+    const check = () => {
+      if (audio.duration === 100 && audio.currentTime > 40.5 && !audio.paused) {
+        clearTimeout(timer);
+        resolve({ duration: audio.duration });
+      } else requestAnimationFrame(check);
+    };
+    check();
+  })`);
+  assert.deepEqual(carried, { duration: 100 });
+});
