@@ -11,14 +11,15 @@ import { getSections } from '../pipeline/library.js';
 import { startPlayback, togglePlayback } from '../pipeline/playback-controls.js';
 import { whenPlaying } from '../pipeline/sarv-player.js';
 import { readSectionRuns } from '../pipeline/section-runs.js';
-import { isSectionWav, joinWavs, readyForJoining, wavDuration } from '../pipeline/section-audio.js';
+import { joinWavs, readyForJoining } from '../pipeline/section-audio.js';
 import { contiguousBlobs } from '../pipeline/section-summary.js';
 import { isShelfRecord } from '../pipeline/shelf-records.js';
 import { createCassette } from './cassette.js';
 import { safeFileName } from './downloads.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
-import { claimsAudio, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
+import { audioProblem, firstSectionCount, firstSectionPlays, sectionsToStartFrom } from './opening-sections.js';
+import { claimsAudio, playbackStatusText, playFailureText, startPosition } from './player-rules.js';
 import { knownPosition, positionWritten, savePosition, savePositionLater } from './position-saving.js';
 import { wholeSarv } from './whole-sarv.js';
 
@@ -66,15 +67,6 @@ async function audioUnderWay(audio) {
   stopped.abort();
 }
 
-// Enough sections to start a long sarv from, if they reach past its starting point.
-const firstSectionCount = 32;
-const startingLead = 30;
-
-/** Whether the sections reach `startingLead` seconds beyond the position. */
-function reachesBeyond(blobs, position) {
-  return blobs.reduce((seconds, blob) => seconds + wavDuration(blob), 0) >= position + startingLead;
-}
-
 /**
  * The sections with those already open kept in their place: stored sections do not change, and
  * the kept ones carry what was readied for joining them.
@@ -83,27 +75,6 @@ const keepOpenSections = (blobs) => blobs.map((blob, index) => (state.openBlobs[
 
 /** Whether the player should expect no further sections of this sarv. */
 const isFinished = (record) => record.id !== state.generatingId;
-
-/**
- * Whether the first of the contiguous sections is a WAV. Only the first section's header is
- * read: every section of a sarv comes from the same voice, and an open must stay quick however
- * long the sarv.
- * @param {Blob[]} blobs the contiguous sections
- * @returns {Promise<boolean>}
- */
-const firstSectionPlays = async (blobs) => blobs.length > 0 && isSectionWav(blobs[0]);
-
-/**
- * Why the sections found cannot be played, or null.
- * @param {Blob[]} blobs the contiguous sections
- * @param {boolean} firstPlays whether the first of them is a WAV
- * @returns {string|null}
- */
-function audioProblem(blobs, firstPlays) {
-  if (blobs.length === 0) return unplayableTexts.missing;
-  const headed = blobs.every((blob) => blob instanceof Blob && blob.size >= 44);
-  return headed && firstPlays ? null : unplayableTexts.damaged;
-}
 
 /**
  * Opens a sarv in the player with every section recorded so far (a long sarv with its first
@@ -223,28 +194,6 @@ function wholeOpenRecord(whole, starting, token) {
 function stopReadingTheRest() {
   state.stopReading?.();
   state.stopReading = null;
-}
-
-/**
- * The sections an open starts from: the first ones when they reach `startingLead` seconds past
- * the position, else as many more as the first ones' lengths suggest, read again with twice as
- * many until they reach or none are left. Reading every section of a long sarv on the page would
- * leave thousands of stored section Blobs registered with the browser until the page's collector
- * runs; the rest are read in a worker once it plays.
- * @returns {Promise<{chunks: object[], startsEarly: boolean}>} `startsEarly`: sections may be left
- */
-async function sectionsToStartFrom(id, firstChunks, position) {
-  let chunks = firstChunks;
-  let count = firstSectionCount;
-  const firstSeconds = contiguousBlobs(firstChunks).reduce((seconds, blob) => seconds + wavDuration(blob), 0);
-  for (;;) {
-    if (chunks.length < count) return { chunks, startsEarly: false };
-    if (reachesBeyond(contiguousBlobs(chunks), position)) return { chunks, startsEarly: true };
-    const estimate = firstSeconds > 0 ? Math.ceil(((position + startingLead) * firstSectionCount) / firstSeconds) : Infinity;
-    count = Math.max(estimate + firstSectionCount, 2 * count);
-    if (!Number.isFinite(count)) return { chunks: await getSections(id), startsEarly: false };
-    chunks = await getSections(id, count);
-  }
 }
 
 /**
