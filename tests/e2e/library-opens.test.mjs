@@ -1,7 +1,8 @@
 // Opening sarvs in the application's web view (its engine is older than the page tests' Chromium):
 // the audio system is started while the page is idle, the sarv left for another keeps its
 // position without holding up the next one's start (and keeps it when the page goes meanwhile),
-// and a long sarv resumed far in starts from the sections that reach past its position.
+// a long sarv resumed far in starts from the sections that reach past its position, and an open
+// from the shelf does not wait for its record to start.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -11,7 +12,11 @@ import { holdDisplay, waitFor } from '../support/desktop.mjs';
 import { openLibraryPage } from '../support/library-app.mjs';
 import { seedLibraryExpression, sectionsOf, seededSarv, storedSarvExpression } from '../support/library-seed.mjs';
 
-const left = seededSarv({ id: 'left', title: 'Left for another', parts: Array(20).fill('L.'), status: 'ready', created: 3 }, sectionsOf(20));
+const leftParts = Array.from({ length: 20 }, (_, index) => `Left ${index}.`);
+const left = seededSarv(
+  { id: 'left', title: 'Left for another', text: leftParts.join('\n\n'), parts: leftParts, status: 'ready', created: 3 },
+  sectionsOf(20),
+);
 const next = seededSarv({ id: 'next', title: 'Opened next', parts: Array(3).fill('N.'), status: 'ready', created: 2 }, sectionsOf(3));
 // 100 s in quarter-second sections, resumed 10 s in: the first 32 sections reach 8 s.
 const longParts = Array.from({ length: 400 }, (_, index) => `Section ${index}.`);
@@ -213,4 +218,39 @@ test('a long sarv resumed far in plays from its position, its other sections rea
     check();
   })`);
   assert.deepEqual(carried, { duration: 100 });
+});
+
+test('an open from the shelf sets its source and shows its player while another connection holds a write on the records; the reader gets the text once it may read', async () => {
+  const seen = await inLibrary(`new Promise((resolve, reject) => {
+    const opening = indexedDB.open('lumaro-reader');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const database = opening.result;
+      // A write kept going: every read of the records waits behind it.
+      let released = false;
+      const records = database.transaction('articles', 'readwrite').objectStore('articles');
+      const keepWriting = () => {
+        records.get('next').onsuccess = () => released || keepWriting();
+      };
+      keepWriting();
+      const audio = document.getElementById('audio');
+      const sourceBefore = audio.getAttribute('src');
+      document.getElementById('library-link').click();
+      ${cardPlay('left')}.click();
+      const started = Date.now();
+      const check = () => {
+        const shown = audio.getAttribute('src') !== sourceBefore && location.hash === '#sarv=left' && !audio.paused;
+        if (!shown && Date.now() - started < 10000) return void setTimeout(check, 20);
+        released = true;
+        database.close();
+        resolve(shown);
+      };
+      check();
+    };
+  })`);
+  assert.equal(seen, true, 'the source set and the player shown while the records were held');
+  await waitInLibrary(
+    `[...document.getElementById('reading-text').children].map((span) => span.textContent).join(' ') === ${JSON.stringify(leftParts.join(' '))}`,
+    'the opened sarv’s text in the reader',
+  );
 });
