@@ -1,9 +1,9 @@
 // The shelf in the application (Chromium 102), with a large library: the library page's start to
 // the first view of the shelf at 1,000 and 5,000 sarvs (target 150 ms; also printed without the
-// shelf's snapshot of an earlier start, and for a fresh start of the application), and the longest task of the page on a library change at
-// 1,000 and 2,000 sarvs (target: none over 50 ms): another page's "changed" message, a Remove, and
-// the stored sections of a Make with a remote voice. Each change also counts the cards drawn
-// anew. 3 runs each.
+// shelf's snapshot of an earlier start, and for a fresh start of the application), and the
+// longest task of the page on a library change at 1,000 and 2,000 sarvs (target: none over
+// 50 ms): another page's "changed" message, a Remove, and the stored sections of a Make with a
+// remote voice. Each change also counts the cards drawn anew. 3 runs each.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/shelf-app.mjs
 // (SHELF_PARTS=start or SHELF_PARTS=changes runs only one half)
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
