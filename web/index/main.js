@@ -92,7 +92,7 @@ bindActions({
   closeSarv,
 });
 
-// 2. Page-wide objects, in order: the shelf's reading (its worker opens the library at once) and
+// 2. Page-wide objects, in order: the shelf's reading (its worker, which reads the library) and
 //    snapshot, speech engine, player, player controls, media session, update banner and
 //    offline support, reader view, generation panel.
 page.readShelf = createShelfReader({
