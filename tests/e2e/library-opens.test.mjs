@@ -70,6 +70,15 @@ function instrumentPage() {
     }
   };
   document.addEventListener('playing', (event) => window.openingLog.push(`playing from ${Math.floor(event.target.currentTime)} s`), true);
+  // The view open at each collection the page asks for.
+  window.collections = [];
+  const { gc } = window;
+  if (typeof gc === 'function') {
+    window.gc = () => {
+      window.collections.push(location.hash);
+      gc();
+    };
+  }
 }
 
 let app;
@@ -258,11 +267,13 @@ test('an open from the shelf sets its source and shows its player while another 
 
 test('once the next open has settled, what the sarv before left on the page is collected', async () => {
   // The long sarv's reader holds a span and a text for each of its 400 sections; they are garbage
-  // once another sarv is open, and the engine alone may leave them for many opens.
+  // once another sarv is open, and the engine alone may leave them for many opens. The page asks
+  // for a collection once the next one has opened, and that collection takes them.
   await inLibrary(`(document.getElementById('library-link').click(), ${cardPlay('long')}.click(), true)`);
   await waitInLibrary(`document.getElementById('reading-text').children.length === 400 && !document.getElementById('download').hidden`, 'the long sarv open');
-  await inLibrary(`(document.getElementById('library-link').click(), ${cardPlay('next')}.click(), true)`);
+  await inLibrary(`(window.collections.length = 0, document.getElementById('library-link').click(), ${cardPlay('next')}.click(), true)`);
   await waitInLibrary(`location.hash === '#sarv=next' && !document.getElementById('download').hidden`, 'the next sarv open');
+  await waitInLibrary(`window.collections.includes('#sarv=next')`, 'a collection asked for with the next sarv open');
   const liveNodes = await inLibrary(`(() => {
     let count = 1;
     const walker = document.createTreeWalker(document, NodeFilter.SHOW_ALL);
@@ -275,7 +286,7 @@ test('once the next open has settled, what the sarv before left on the page is c
       counted.push((await library.send('Memory.getDOMCounters')).nodes);
       return counted.at(-1) - liveNodes < 400;
     },
-    { what: 'the page collected', timeoutMs: 5000 },
+    { what: 'the page collected' },
   ).catch((error) => {
     throw new Error(`${error.message}: ${liveNodes} nodes in the document, counted ${counted.slice(0, 3)} … ${counted.at(-1)}`);
   });
