@@ -11,6 +11,7 @@ import { createShelfReader } from '../pipeline/shelf-reader.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
 import { warmAudioSystem } from './audio-system-warmup.js';
+import { collectWhenIdle } from './idle-collection.js';
 import { createCassette } from './cassette.js';
 import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';
 import { GenerationPanel } from './generation-panel.js';
@@ -111,6 +112,7 @@ page.setMediaMetadata = bindMediaSession(page.audio);
 setupUpdateBanner({ idle: pageIsIdle });
 setupOfflineSupport({ idle: pageIsIdle });
 page.readerView = new ReaderView({ document, audio: page.audio });
+page.collectGarbage = () => collectWhenIdle(window);
 page.generationPanel = new GenerationPanel({
   document,
   onStop: stopGeneration,
