@@ -27,9 +27,8 @@ export function openLibraryConnection(factory = indexedDB) {
 
 /**
  * Records read per request. One request for the whole library brings every text and part into
- * the worker at once, tens of megabytes for a few thousand sarvs; when the page goes, the worker
- * gives that memory back to the system, and the next page started in the same process waits
- * for it. Read in slices, the texts are let go as they come and the worker's memory stays small.
+ * the reading worker at once, tens of megabytes for a few thousand sarvs. Read in slices, the
+ * texts can be let go as they come, and the worker needs less memory at any one time.
  */
 export const recordsPerRequest = 200;
 
