@@ -2,8 +2,9 @@
 // the audio system is started while the page is idle, the sarv left for another keeps its
 // position without holding up the next one's start (and keeps it when the page goes meanwhile),
 // a long sarv resumed far in starts from the sections that reach past its position, an open
-// from the shelf does not wait for its record to start, and one whose audio is not a WAV loads
-// while that is checked but never plays.
+// from the shelf does not wait for its record to start, one whose audio is not a WAV loads while
+// that is checked but never plays, and what a sarv left behind is collected once the next one
+// has opened.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -106,6 +107,15 @@ function instrumentPage() {
     },
     true,
   );
+  // The view open at each collection the page asks for.
+  window.collections = [];
+  const { gc } = window;
+  if (typeof gc === 'function') {
+    window.gc = () => {
+      window.collections.push(location.hash);
+      gc();
+    };
+  }
 }
 
 let app;
@@ -340,5 +350,32 @@ test('an open whose first section is not a WAV loads while that is checked, neve
     source: null,
     hash: '#sarv=damaged',
     status: "This sarv's audio is damaged and can't be played. Remove it and make it again.",
+  });
+});
+
+test('once the next open has settled, what the sarv before left on the page is collected', async () => {
+  // The long sarv's reader holds a span and a text for each of its 400 sections; they are garbage
+  // once another sarv is open, and the engine alone may leave them for many opens. The page asks
+  // for a collection once the next one has opened, and that collection takes them.
+  await inLibrary(`(document.getElementById('library-link').click(), ${cardPlay('long')}.click(), true)`);
+  await waitInLibrary(`document.getElementById('reading-text').children.length === 400 && !document.getElementById('download').hidden`, 'the long sarv open');
+  await inLibrary(`(window.collections.length = 0, document.getElementById('library-link').click(), ${cardPlay('next')}.click(), true)`);
+  await waitInLibrary(`location.hash === '#sarv=next' && !document.getElementById('download').hidden`, 'the next sarv open');
+  await waitInLibrary(`window.collections.includes('#sarv=next')`, 'a collection asked for with the next sarv open');
+  const liveNodes = await inLibrary(`(() => {
+    let count = 1;
+    const walker = document.createTreeWalker(document, NodeFilter.SHOW_ALL);
+    while (walker.nextNode()) count++;
+    return count;
+  })()`);
+  const counted = [];
+  await waitFor(
+    async () => {
+      counted.push((await library.send('Memory.getDOMCounters')).nodes);
+      return counted.at(-1) - liveNodes < 400;
+    },
+    { what: 'the page collected' },
+  ).catch((error) => {
+    throw new Error(`${error.message}: ${liveNodes} nodes in the document, counted ${counted.slice(0, 3)} … ${counted.at(-1)}`);
   });
 });

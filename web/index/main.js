@@ -11,6 +11,7 @@ import { createShelfReader } from '../pipeline/shelf-reader.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
 import { warmAudioSystem, warmMediaPlayer } from './audio-system-warmup.js';
+import { collectWhenIdle } from './idle-collection.js';
 import { createCassette } from './cassette.js';
 import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';
 import { GenerationPanel } from './generation-panel.js';
@@ -92,7 +93,7 @@ bindActions({
   closeSarv,
 });
 
-// 2. Page-wide objects, in order: the shelf's reading (its worker opens the library at once) and
+// 2. Page-wide objects, in order: the shelf's reading (its worker, which reads the library) and
 //    snapshot, speech engine, player, player controls, media session, update banner and
 //    offline support, reader view, generation panel.
 page.readShelf = createShelfReader({
@@ -111,6 +112,7 @@ page.setMediaMetadata = bindMediaSession(page.audio);
 setupUpdateBanner({ idle: pageIsIdle });
 setupOfflineSupport({ idle: pageIsIdle });
 page.readerView = new ReaderView({ document, audio: page.audio });
+page.collectGarbage = () => collectWhenIdle(window);
 page.generationPanel = new GenerationPanel({
   document,
   onStop: stopGeneration,

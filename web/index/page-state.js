@@ -63,7 +63,8 @@ export const state = {
  * `inApp`, `engine` (SpeechEngine), `audio` (the page's one audio element), `player` (SarvPlayer),
  * `setMediaMetadata` (names the playing sarv in the Media Session), `readerView` (ReaderView),
  * `generationPanel` (GenerationPanel), `readShelf` (reads the shelf's records in the shelf worker),
- * `shelfSnapshot` (the shelf's first records as last drawn, kept for the next start).
+ * `shelfSnapshot` (the shelf's first records as last drawn, kept for the next start),
+ * `collectGarbage` (has the engine collect the page's garbage once the page is idle).
  */
 export const page = {
   inApp: false,
@@ -79,6 +80,8 @@ export const page = {
   readShelf: null,
   /** @type {ReturnType<typeof import('./shelf-snapshot.js').createShelfSnapshot> | null} */
   shelfSnapshot: null,
+  /** @type {(() => void) | null} */
+  collectGarbage: null,
 };
 
 /**

@@ -129,6 +129,8 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   const open = fromShelf ? wholeOpenRecord(await wholeRecord(), record, token) : record;
   if (!open) return;
   if (fromShelf) page.readerView?.set(open, chunks);
+  // What the sarv before this one left, its audio and its reader, is garbage by now.
+  page.collectGarbage?.();
   // The rest of the sections and the download's join wait until the audio has started, so that
   // neither holds up the first sound.
   whenPlaying(page.audio, !page.audio.paused)
@@ -334,6 +336,7 @@ export function closeSarv() {
   page.setMediaMetadata(null);
   page.readerView?.clear();
   forgetDownload();
+  page.collectGarbage?.();
 }
 
 /**

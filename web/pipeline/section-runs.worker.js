@@ -49,6 +49,9 @@ self.addEventListener('message', async ({ data: { id, from } }) => {
       if (!playable) continue;
       run.push(blob);
       if (run.length === runLength) endRun();
+      // The sections read and sliced so far hold their registrations until the worker's heap is
+      // collected: where the shell lets it, that happens every batch rather than all at the end.
+      if (chunks.length % batchSize === 0) self.gc?.();
     }
     endRun();
     database.close();

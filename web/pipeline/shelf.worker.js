@@ -1,17 +1,18 @@
 /**
- * The shelf worker: reads the library's records here, so that the page's thread never takes in
- * their texts, and answers each request `{id}` with the shelf's records: the whole list
+ * The shelf worker: gets the library's shelf records for the page, so that the page's thread
+ * never takes in their texts, and answers each request `{id}` with them: the whole list
  * `{id, sarvs}` the first time, then only the changes since its last answer `{id, changes}`; or
- * with the reading's failure `{id, error: {name, message}}`.
+ * with the reading's failure `{id, error: {name, message}}`. Each read runs in a worker of its
+ * own; this one keeps only the shelf's records, and reads here where no such worker can run.
  */
 import { createShelfChangeTracker } from './shelf-changes.js';
-import { openLibraryConnection, readShelfRecords } from './shelf-read.js';
+import { describeFailure, openLibraryConnection, readInWorkerOfItsOwn, readShelfRecords } from './shelf-read.js';
 
 let connection = null;
 const changesTo = createShelfChangeTracker();
 let answered = false;
 
-/** The worker's connection, opened at its start and again after one that failed or was closed. */
+/** This worker's own connection, opened at its first read here, again after one that failed or was closed. */
 function database() {
   if (connection) return connection;
   const opening = openLibraryConnection();
@@ -25,15 +26,16 @@ function database() {
   return opening;
 }
 
+const readHere = async () => readShelfRecords(await database());
+const startReader = () => new Worker(new URL('./shelf-read.worker.js', import.meta.url), { type: 'module' });
+
 self.addEventListener('message', async ({ data }) => {
   try {
-    const sarvs = await readShelfRecords(await database());
+    const sarvs = await readInWorkerOfItsOwn(startReader, readHere);
     const changes = changesTo(sarvs);
     self.postMessage(answered ? { id: data.id, changes } : { id: data.id, sarvs });
     answered = true;
   } catch (error) {
-    self.postMessage({ id: data.id, error: { name: error?.name ?? 'Error', message: error?.message ?? String(error) } });
+    self.postMessage({ id: data.id, error: describeFailure(error) });
   }
 });
-
-database();

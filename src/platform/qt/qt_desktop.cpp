@@ -35,6 +35,10 @@ void append_chromium_flags() {
   add("--disable-background-timer-throttling");
   add("--disable-renderer-backgrounding");
   add("--disable-backgrounding-occluded-windows");
+  // The library page has its garbage collected once an open settles: the Blobs a long sarv leaves
+  // keep browser memory registered until then, and the engine would put it off for many opens.
+  // Flags given for the script engine in the environment are left as they are.
+  if (!flags.contains("--js-flags")) add("--js-flags=--expose-gc");
   // Chromium's sandbox refuses to start as root.
   if (geteuid() == 0) add("--no-sandbox");
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
