@@ -868,6 +868,62 @@ describe('player view', () => {
     expect(shown.after).toEqual([{ text: '', error: false }, { text: '', error: false }]);
   });
 
+  it('an open loads its audio while its first section’s header is read and plays only once that is a WAV’s; other audio is never played and shows as damaged', async () => {
+    const page = await shelfPage();
+    const seen = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, library, until } = window.shelf;
+      await storeSarv({ title: 'Spoken', status: 'ready', parts: ['A.', 'B.'], created: 2 }, [0, 1], 0.5);
+      // Not a section WAV: joined behind a WAV header as any section is, its bytes would play as noise.
+      let other = await storeSarv({ title: 'Other audio', parts: ['A.'], created: 1 });
+      other = await library.saveSection(other, 0, await (await fetch('/tests/fixtures/provider-audio/section.mp3')).blob());
+      await library.putSarv({ ...other, status: 'ready' });
+      await reload();
+      const { audio } = objects;
+      // Every read of a section's 12-byte header waits until the test lets it go.
+      let releaseHeader = null;
+      const { arrayBuffer } = Blob.prototype;
+      Blob.prototype.arrayBuffer = function () {
+        if (this.size !== 12) return arrayBuffer.call(this);
+        return new Promise((resolve) => (releaseHeader = resolve)).then(() => arrayBuffer.call(this));
+      };
+      let played = 0;
+      audio.addEventListener('play', () => played++);
+      const lines = () => ['playback-status', 'reading-buffer-status'].map((id) => document.getElementById(id).textContent);
+      const open = async (title) => {
+        const [sourceBefore, callsBefore, playedBefore] = [audio.getAttribute('src'), window.calls.length, played];
+        const opening = actions.openSarv(state.librarySarvs.find((sarv) => sarv.title === title));
+        await until(() => releaseHeader && audio.readyState >= 1, `${title}’s metadata while its header is read`);
+        const whileRead = { newSource: audio.getAttribute('src') !== sourceBefore, played: played - playedBefore };
+        releaseHeader();
+        releaseHeader = null;
+        await opening;
+        return {
+          whileRead,
+          after: { played: played - playedBefore, paused: audio.paused, source: audio.getAttribute('src')?.slice(0, 5) ?? null, lines: lines() },
+          calls: window.calls.slice(callsBefore).filter((call) => call.name !== 'reader.set').map((call) => [call.name, ...call.args]),
+        };
+      };
+      try {
+        return { spoken: await open('Spoken'), other: await open('Other audio') };
+      } finally {
+        Blob.prototype.arrayBuffer = arrayBuffer;
+      }
+    });
+    const damaged = "This sarv's audio is damaged and can't be played. Remove it and make it again.";
+    expect(seen).toEqual({
+      spoken: {
+        whileRead: { newSource: true, played: 0 },
+        after: { played: 1, paused: false, source: 'blob:', lines: ['', ''] },
+        calls: [['setMediaMetadata', 'Spoken'], ['navigateTo', 'player']],
+      },
+      other: {
+        whileRead: { newSource: true, played: 0 },
+        after: { played: 0, paused: true, source: null, lines: [damaged, damaged] },
+        calls: [['setMediaMetadata', null], ['navigateTo', 'player']],
+      },
+    });
+  });
+
   it('the transport plays, pauses, skips and seeks within the audio; pausing stores the position and the speed is kept', async () => {
     const page = await shelfPage();
     await page.evaluate(async () => {

@@ -2,8 +2,9 @@
 // the audio system is started while the page is idle, the sarv left for another keeps its
 // position without holding up the next one's start (and keeps it when the page goes meanwhile),
 // a long sarv resumed far in starts from the sections that reach past its position, an open
-// from the shelf does not wait for its record to start, and what a sarv left behind is collected
-// once the next one has opened.
+// from the shelf does not wait for its record to start, one whose audio is not a WAV loads while
+// that is checked but never plays, and what a sarv left behind is collected once the next one
+// has opened.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -25,11 +26,23 @@ const long = seededSarv(
   { id: 'long', title: 'Long', text: longParts.join('\n\n'), parts: longParts, status: 'ready', position: 10, created: 1 },
   sectionsOf(400, 0.25),
 );
+// 80 s in two-second sections, played from its start: the page reads the first 32, of which the
+// first load joins 15 (30 s).
+const fromStartParts = Array.from({ length: 40 }, (_, index) => `From the start ${index}.`);
+const fromStart = seededSarv(
+  { id: 'from-start', title: 'From the start', text: fromStartParts.join('\n\n'), parts: fromStartParts, status: 'ready', created: 4 },
+  sectionsOf(40, 2),
+);
+// A voice service's error page stored as a section: joined behind a WAV header, it would play as noise.
+const damaged = seededSarv({ id: 'damaged', title: 'Damaged', parts: ['D.'], status: 'ready', created: 0 }, [
+  { index: 0, seconds: 1, body: '<html><body>Service unavailable, please retry later.</body></html>' },
+]);
 
 /**
  * Runs in the library page before its modules: counts the asks for the device list and the audio
- * contexts made, notes how many sections each of the page's own reads asks for, and logs the
- * section worker's start and end among the audio element's "playing" events.
+ * contexts made, keeps the media elements the page makes, notes how many sections each of the
+ * page's own reads asks for, counts the sections' samples sliced for joins, and logs the section
+ * worker's start and end among the audio element's "playing" events.
  */
 function instrumentPage() {
   window.devicesAsked = 0;
@@ -50,6 +63,23 @@ function instrumentPage() {
       }
     };
   }
+  window.mediaMade = [];
+  const { createElement } = Document.prototype;
+  Document.prototype.createElement = function (name, ...rest) {
+    const made = createElement.call(this, name, ...rest);
+    if (/^(audio|video)$/i.test(name)) {
+      window.mediaMade.push(made);
+      made.addEventListener('loadedmetadata', () => (made.metadataLoaded = true));
+    }
+    return made;
+  };
+  window.samplesSliced = 0;
+  window.slicedAtPlaying = [];
+  const { slice } = Blob.prototype;
+  Blob.prototype.slice = function (...args) {
+    if (args[0] === 44) window.samplesSliced += 1;
+    return slice.apply(this, args);
+  };
   window.sectionReads = [];
   const { getAll } = IDBObjectStore.prototype;
   IDBObjectStore.prototype.getAll = function (...args) {
@@ -69,7 +99,14 @@ function instrumentPage() {
       super.terminate();
     }
   };
-  document.addEventListener('playing', (event) => window.openingLog.push(`playing from ${Math.floor(event.target.currentTime)} s`), true);
+  document.addEventListener(
+    'playing',
+    (event) => {
+      window.openingLog.push(`playing from ${Math.floor(event.target.currentTime)} s`);
+      window.slicedAtPlaying.push(window.samplesSliced);
+    },
+    true,
+  );
   // The view open at each collection the page asks for.
   window.collections = [];
   const { gc } = window;
@@ -92,7 +129,7 @@ const storedPosition = async (id) => (await inLibrary(storedSarvExpression(id)))
 const storePosition = (id, position) => inLibrary(storedSarvExpression(id, { position }));
 
 /** Waits until the shelf is drawn after a start of the page. */
-const shelfShown = () => waitInLibrary(`document.querySelectorAll('#library > article').length === 3`, 'the shelf of three sarvs', 30000);
+const shelfShown = () => waitInLibrary(`document.querySelectorAll('#library > article').length === 5`, 'the shelf of five sarvs', 30000);
 
 /**
  * Opens `id` from the shelf, plays it to `at` seconds and leaves it paused there; its stored
@@ -110,7 +147,7 @@ before(async () => {
   releaseDisplay = await holdDisplay();
   app = launchApp();
   library = await openLibraryPage(app);
-  await library.evaluate(seedLibraryExpression([left, next, long]));
+  await library.evaluate(seedLibraryExpression([left, next, long, damaged, fromStart]));
   await library.send('Page.enable');
   await library.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${instrumentPage})()` });
   await library.send('Page.reload');
@@ -124,11 +161,17 @@ after(async () => {
   releaseDisplay?.();
 });
 
-test('the idle page asks once for the device list, which starts the audio system, and makes no audio context', async () => {
-  await waitInLibrary(`window.devicesAsked > 0`, 'the ask for the device list');
+test('the idle page asks once for the device list and loads one detached media element’s metadata, which start the audio system and the media stack; it plays nothing and makes no audio context', async () => {
+  await waitInLibrary(`window.devicesAsked > 0 && window.mediaMade.some((made) => made.metadataLoaded)`, 'the ask for the device list and a media player');
   // Whatever the page leaves for its idle time has run once this runs.
   await inLibrary(`new Promise((resolve) => requestIdleCallback(() => resolve(true)))`);
-  assert.deepEqual(await inLibrary(`({ asked: window.devicesAsked, contexts: window.audioContextsMade })`), { asked: 1, contexts: 0 });
+  const seen = await inLibrary(`({
+    asked: window.devicesAsked,
+    contexts: window.audioContextsMade,
+    made: window.mediaMade.map((made) => ({ connected: made.isConnected, source: made.getAttribute('src'), played: made.played.length, paused: made.paused })),
+    pagePlayer: document.getElementById('audio').played.length,
+  })`);
+  assert.deepEqual(seen, { asked: 1, contexts: 0, made: [{ connected: false, source: null, played: 0, paused: true }], pagePlayer: 0 });
 });
 
 test('a sarv left for another stores where it was once the other plays, not before the other’s source is set', async () => {
@@ -230,6 +273,12 @@ test('a long sarv resumed far in plays from its position, its other sections rea
   assert.deepEqual(carried, { duration: 100 });
 });
 
+test('a long sarv played from its start joins only its first load’s sections before the sound; the rest are readied once it plays', async () => {
+  await inLibrary(`(window.samplesSliced = 0, window.slicedAtPlaying.length = 0, document.getElementById('library-link').click(), ${cardPlay('from-start')}.click(), true)`);
+  await waitInLibrary(`window.slicedAtPlaying.length > 0 && window.samplesSliced >= 32`, 'the sarv playing and its read sections readied');
+  assert.deepEqual(await inLibrary(`window.slicedAtPlaying`), [15]);
+});
+
 test('an open from the shelf sets its source and shows its player while another connection holds a write on the records; the reader gets the text once it may read', async () => {
   const seen = await inLibrary(`new Promise((resolve, reject) => {
     const opening = indexedDB.open('lumaro-reader');
@@ -263,6 +312,45 @@ test('an open from the shelf sets its source and shows its player while another 
     `[...document.getElementById('reading-text').children].map((span) => span.textContent).join(' ') === ${JSON.stringify(leftParts.join(' '))}`,
     'the opened sarv’s text in the reader',
   );
+});
+
+test('an open whose first section is not a WAV loads while that is checked, never plays, and shows the sarv as damaged', async () => {
+  const seen = await inLibrary(`new Promise((resolve, reject) => {
+    const audio = document.getElementById('audio');
+    // The read of the first section's 12-byte header waits until the source is set.
+    const { arrayBuffer } = Blob.prototype;
+    let release;
+    const released = new Promise((done) => (release = done));
+    Blob.prototype.arrayBuffer = function () {
+      return this.size === 12 ? released.then(() => arrayBuffer.call(this)) : arrayBuffer.call(this);
+    };
+    let plays = 0;
+    audio.addEventListener('play', () => plays++);
+    const unset = setTimeout(() => reject(new Error('no source set while the header was being read')), 10000);
+    new MutationObserver((changes, observer) => {
+      observer.disconnect();
+      clearTimeout(unset);
+      const whileChecked = { source: audio.getAttribute('src')?.slice(0, 5) };
+      release();
+      const started = Date.now();
+      const check = () => {
+        const status = document.getElementById('playback-status');
+        if (!status.classList.contains('error') && Date.now() - started < 10000) return void setTimeout(check, 20);
+        Blob.prototype.arrayBuffer = arrayBuffer;
+        resolve({ whileChecked, plays, source: audio.getAttribute('src'), hash: location.hash, status: status.textContent });
+      };
+      check();
+    }).observe(audio, { attributes: true, attributeFilter: ['src'] });
+    document.getElementById('library-link').click();
+    ${cardPlay('damaged')}.click();
+  })`);
+  assert.deepEqual(seen, {
+    whileChecked: { source: 'blob:' },
+    plays: 0,
+    source: null,
+    hash: '#sarv=damaged',
+    status: "This sarv's audio is damaged and can't be played. Remove it and make it again.",
+  });
 });
 
 test('once the next open has settled, what the sarv before left on the page is collected', async () => {

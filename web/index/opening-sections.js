@@ -26,15 +26,14 @@ function reachesBeyond(blobs, position) {
 export const firstSectionPlays = async (blobs) => blobs.length > 0 && isSectionWav(blobs[0]);
 
 /**
- * Why the sections found cannot be played, or null.
+ * Why the sections found cannot be played as far as their sizes tell, or null: whether the
+ * first one holds a WAV takes a read (`firstSectionPlays`).
  * @param {Blob[]} blobs the contiguous sections
- * @param {boolean} firstPlays whether the first of them is a WAV
  * @returns {string|null}
  */
-export function audioProblem(blobs, firstPlays) {
+export function audioProblem(blobs) {
   if (blobs.length === 0) return unplayableTexts.missing;
-  const headed = blobs.every((blob) => blob instanceof Blob && blob.size >= 44);
-  return headed && firstPlays ? null : unplayableTexts.damaged;
+  return blobs.every((blob) => blob instanceof Blob && blob.size >= 44) ? null : unplayableTexts.damaged;
 }
 
 /**

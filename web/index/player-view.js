@@ -18,8 +18,9 @@ import { createCassette } from './cassette.js';
 import { safeFileName } from './downloads.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
+import { audioUnderWay } from './audio-under-way.js';
 import { audioProblem, firstSectionCount, firstSectionPlays, sectionsToStartFrom } from './opening-sections.js';
-import { claimsAudio, playbackStatusText, playFailureText, startPosition } from './player-rules.js';
+import { claimsAudio, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
 import { knownPosition, positionWritten, savePosition, savePositionLater } from './position-saving.js';
 import { wholeSarv } from './whole-sarv.js';
 
@@ -32,39 +33,6 @@ function forgetDownload() {
   const link = byId('download');
   link.removeAttribute('href');
   link.hidden = true;
-}
-
-/** Resolves once the player has no load under way (its metadata has loaded, or it was emptied). */
-function loadSettled(audio) {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (page.player.replacing) return;
-      for (const event of ['bufferchange', 'emptied']) audio.removeEventListener(event, check);
-      resolve();
-    };
-    for (const event of ['bufferchange', 'emptied']) audio.addEventListener(event, check);
-    check();
-  });
-}
-
-/**
- * Resolves once the element plays the source it loads, or once it will not: it was not asked to,
- * the play was refused or paused, the source failed, or it ended before it played.
- */
-async function audioUnderWay(audio) {
-  const stopped = new AbortController();
-  const when = (event) => new Promise((resolve) => audio.addEventListener(event, resolve, { signal: stopped.signal }));
-  const failed = when('error');
-  // The source was just set, so any "playing" from here is this sarv's. An element that has its
-  // data counts as playing before its media pipeline has started the sound, and that start reads
-  // the audio through this thread: work done in between holds up the first sound (by a few
-  // hundred ms on a page's first open, whose audio output starts cold).
-  const soundStarted = when('playing');
-  await Promise.race([loadSettled(audio), failed]);
-  // Listened to from here: the pause of the sarv played until now comes before. A sarv being
-  // made may end its loaded audio at once and wait there for the next section.
-  if (!audio.paused) await Promise.race([soundStarted, failed, when('pause'), when('ended')]);
-  stopped.abort();
 }
 
 /**
@@ -98,7 +66,7 @@ export function openSarv(given, options = {}) {
 async function openInPlayer(given, { autoplay = true, navigate = true }, reopening) {
   const token = ++state.openToken;
   stopReadingTheRest();
-  // The first section's header is checked as soon as it is read, while the record still loads.
+  // The first section's header is checked as soon as it is read, while the record and the audio load.
   const firstRead = getSections(given.id, firstSectionCount);
   // A sarv's record is read after its position is written: reopened, or left a moment ago.
   const written = reopening ? savePosition() : positionWritten(given.id);
@@ -112,11 +80,10 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
     recordRead ??= written.then(() => wholeSarv(given));
     return recordRead;
   };
-  const [starting, firstChunks, firstHeaderPlays] = await Promise.all([
-    known === undefined ? wholeRecord() : { ...given, position: known },
-    firstRead,
-    firstRead.then((chunks) => firstSectionPlays(contiguousBlobs(chunks))),
-  ]);
+  // Only the start of playback waits for the check (a read that may queue behind the library's
+  // writes). A failed read of the sections fails the open below.
+  const firstChecked = firstRead.then((chunks) => firstSectionPlays(contiguousBlobs(chunks)), () => false);
+  const [starting, firstChunks] = await Promise.all([known === undefined ? wholeRecord() : { ...given, position: known }, firstRead]);
   if (token !== state.openToken || starting === null) return;
   const position = startPosition(starting);
   // Reading a sarv's sections costs a little for each: a long one starts from its first sections
@@ -125,37 +92,32 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   const { chunks, startsEarly } = await sectionsToStartFrom(starting.id, firstChunks, position);
   const blobs = contiguousBlobs(chunks);
   if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(starting))) return;
-  const problem = audioProblem(blobs, firstHeaderPlays);
+  const problem = audioProblem(blobs);
   // Nothing plays for these, so they wait for the record: one no longer stored is not opened.
   const record = problem ? await wholeRecord() : starting;
   if (token !== state.openToken || record === null) return;
-
-  page.player.clear();
-  state.openRecord = record;
-  state.openBlobs = problem ? [] : blobs;
-  state.playbackProblem = problem;
-  forgetDownload();
-  byId('player-panel').hidden = false;
-  const title = byId('playing-title');
-  title.textContent = record.title ?? '';
-  title.title = title.textContent;
-  byId('deck-sarv').replaceChildren(createCassette(document, record, () => playSarv(record)));
-
+  showOpenSarv(record, blobs, problem);
   if (problem) {
-    page.readerView?.set(record, chunks);
-    page.audio.removeAttribute('src');
-    page.audio.load();
-    page.setMediaMetadata(null);
-    renderPlaybackStatus();
-    if (navigate) actions.navigateTo('player');
-    actions.renderLibrary();
+    showWithoutAudio(record, chunks, navigate);
     return;
   }
-  await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay });
+  await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay: false });
   if (token !== state.openToken) return;
+  const firstPlays = await firstChecked;
+  if (token !== state.openToken) return;
+  if (!firstPlays) {
+    // Nothing has played: it is shown as any sarv whose audio is damaged.
+    const whole = await wholeRecord();
+    if (token !== state.openToken) return;
+    if (whole === null) return closeSarv();
+    showOpenSarv(whole, blobs, unplayableTexts.damaged);
+    showWithoutAudio(whole, chunks, navigate);
+    return;
+  }
+  if (autoplay) page.player.start().catch(showPlayFailure);
   // Laying out the reader's text and showing the player view would hold up the element's load
   // and its first sound on the page's thread: they follow once the audio is under way.
-  await audioUnderWay(page.audio);
+  await audioUnderWay(page.audio, page.player);
   if (token !== state.openToken) return;
   // The shelf's record has all that the player view shows; only the reader waits for the text.
   const fromShelf = isShelfRecord(record);
@@ -175,6 +137,31 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
     .then(() => token === state.openToken && startsEarly && readTheRest(open, chunks, token))
     .then(() => token === state.openToken && prepareDownload(open, token))
     .catch((error) => setStatusMessage(error.message, true));
+}
+
+/** Puts a sarv in the player: its record, its sections (none when they cannot play) and its deck. */
+function showOpenSarv(record, blobs, problem) {
+  page.player.clear();
+  state.openRecord = record;
+  state.openBlobs = problem ? [] : blobs;
+  state.playbackProblem = problem;
+  forgetDownload();
+  byId('player-panel').hidden = false;
+  const title = byId('playing-title');
+  title.textContent = record.title ?? '';
+  title.title = title.textContent;
+  byId('deck-sarv').replaceChildren(createCassette(document, record, () => playSarv(record)));
+}
+
+/** Shows the open sarv with no audio: the player's status line says why. */
+function showWithoutAudio(record, chunks, navigate) {
+  page.readerView?.set(record, chunks);
+  page.audio.removeAttribute('src');
+  page.audio.load();
+  page.setMediaMetadata(null);
+  renderPlaybackStatus();
+  if (navigate) actions.navigateTo('player');
+  actions.renderLibrary();
 }
 
 /**

@@ -239,8 +239,10 @@ export class SarvPlayer {
       this.#applyRate();
       if (this.#playIntent) audio.play().catch(this.#onError);
       this.#announce();
-      // Readying the rest competes with the start of playback for the page and the browser.
-      if (this.#sections.length > count) whenPlaying(audio, this.#playIntent).then(() => this.#readyTheRest());
+      // Readying the rest competes with the start of playback for the page and the browser: it
+      // waits for the "playing" event, as an element may report enough data before its media
+      // pipeline has started the sound. A sarv not played yet is readied once it plays.
+      if (this.#sections.length > count) audio.addEventListener('playing', () => load === this.#loadCounter && this.#readyTheRest(), { once: true });
     };
     if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
     this.#sourceUrl = url;
