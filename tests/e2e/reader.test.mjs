@@ -47,7 +47,8 @@ test('a stored sarv opened in the reader marks the section being played and move
       library.evaluate(`(() => {
         const view = document.getElementById('reading-view');
         const text = document.getElementById('reading-text');
-        if (view.hidden || text.children.length === 0) return null;
+        // The reload may not have brought the new page in yet.
+        if (!view || !text || view.hidden || text.children.length === 0) return null;
         return {
           title: document.getElementById('reading-title').textContent,
           text: text.textContent,
