@@ -69,7 +69,6 @@ function instrumentPage() {
     const made = createElement.call(this, name, ...rest);
     if (/^(audio|video)$/i.test(name)) {
       window.mediaMade.push(made);
-      made.addEventListener('loadedmetadata', () => (made.metadataLoaded = true));
     }
     return made;
   };
@@ -161,8 +160,8 @@ after(async () => {
   releaseDisplay?.();
 });
 
-test('the idle page asks once for the device list and loads one detached media element’s metadata, which start the audio system and the media stack; it plays nothing and makes no audio context', async () => {
-  await waitInLibrary(`window.devicesAsked > 0 && window.mediaMade.some((made) => made.metadataLoaded)`, 'the ask for the device list and a media player');
+test('the idle page asks once for the device list, which starts the audio system; it makes no media player and no audio context', async () => {
+  await waitInLibrary(`window.devicesAsked > 0`, 'the ask for the device list');
   // Whatever the page leaves for its idle time has run once this runs.
   await inLibrary(`new Promise((resolve) => requestIdleCallback(() => resolve(true)))`);
   const seen = await inLibrary(`({
@@ -171,7 +170,7 @@ test('the idle page asks once for the device list and loads one detached media e
     made: window.mediaMade.map((made) => ({ connected: made.isConnected, source: made.getAttribute('src'), played: made.played.length, paused: made.paused })),
     pagePlayer: document.getElementById('audio').played.length,
   })`);
-  assert.deepEqual(seen, { asked: 1, contexts: 0, made: [{ connected: false, source: null, played: 0, paused: true }], pagePlayer: 0 });
+  assert.deepEqual(seen, { asked: 1, contexts: 0, made: [], pagePlayer: 0 });
 });
 
 test('a sarv left for another stores where it was once the other plays, not before the other’s source is set', async () => {

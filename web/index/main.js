@@ -10,7 +10,7 @@ import { SarvPlayer } from '../pipeline/sarv-player.js';
 import { createShelfReader } from '../pipeline/shelf-reader.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
-import { warmAudioSystem, warmMediaPlayer } from './audio-system-warmup.js';
+import { warmAudioSystem } from './audio-system-warmup.js';
 import { collectWhenIdle } from './idle-collection.js';
 import { createCassette } from './cassette.js';
 import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';
@@ -156,7 +156,7 @@ try {
   showView('new');
 }
 
-// 9. The audio system and the page's media stack, started while the page is idle rather than at
-//    the first play.
+// 9. The audio system, started while the page is idle rather than at the first play. The page
+//    makes no media player before its first open: one made at start costs the page's later work
+//    more than it saves that open.
 warmAudioSystem(window);
-warmMediaPlayer(window);
