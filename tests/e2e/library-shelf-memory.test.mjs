@@ -6,10 +6,10 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { launchApp } from '../support/app.mjs';
-import { PageSession, waitForHostBridge, waitForPages } from '../support/cdp.mjs';
+import { waitForHostBridge } from '../support/cdp.mjs';
 import { holdDisplay, waitFor } from '../support/desktop.mjs';
+import { openLibraryPage } from '../support/library-app.mjs';
 
-const LIBRARY = 'quillo://localhost/app.html';
 const sarvCount = 200;
 const textLength = 100_000;
 // Texts and parts of every sarv: what a read of the library passes through a worker's heap.
@@ -49,8 +49,7 @@ describe("the shelf's reading in the application", () => {
   before(async () => {
     releaseDisplay = await holdDisplay();
     app = launchApp();
-    const pages = await waitForPages(app.port, [LIBRARY]);
-    library = await PageSession.open(pages.find((page) => page.url === LIBRARY).webSocketDebuggerUrl);
+    library = await openLibraryPage(app);
     await waitForHostBridge(library);
   });
 
