@@ -232,7 +232,8 @@ describe("the library window's messages in the application", () => {
       {
         sentBeforeAnswer,
         sarvs: sarvs.map((sarv) => [sarv.title, sarv.status, sarv.sections]),
-        sent: fakes.deepinfra.requests.map((request) => request.body.input),
+        // Two sections are asked for at once, so they may reach the service in either order.
+        sent: fakes.deepinfra.requests.map((request) => request.body.input).sort(),
         questions: (await asks()).length,
         errors: (await evaluate(() => window.__messages)).filter((message) => message.error).map((message) => message.text),
         statusLine: await statusLine(),
@@ -243,7 +244,7 @@ describe("the library window's messages in the application", () => {
           ['Asked about', 'ready', [0, 1]],
           ['Waiting', 'paused', []],
         ],
-        sent: made.parts,
+        sent: [...made.parts].sort(),
         questions: 1,
         errors: [],
         statusLine: { text: '', error: false },
