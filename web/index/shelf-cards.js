@@ -6,6 +6,7 @@
  */
 import { cardState, partCount } from './card-state.js';
 import { createCard } from './library-card.js';
+import { placeInGroups } from './shelf-groups.js';
 
 /** The cards drawn into each shelf element, by sarv id. */
 const shelves = new WeakMap();
@@ -112,6 +113,7 @@ export function drawCards(list, records, page, on, budget = Infinity) {
     place.remove();
     place = after;
   }
+  placeInGroups(list);
   shelves.set(list, next);
   return complete;
 }
