@@ -7,6 +7,7 @@ import { launchApp } from '../tests/support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/cdp.mjs';
 import { waitFor } from '../tests/support/desktop.mjs';
 import { seededSarv, sectionsOf, seedLibraryExpression } from '../tests/support/library-seed.mjs';
+import { tracePage } from './page-trace.mjs';
 import { longArticle } from './pages/long-sarv.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
@@ -17,31 +18,6 @@ const frameBudget = 16;
 const { text, parts } = longArticle(250_000);
 const seeded = seededSarv({ id: 'reader-bench', title: 'A long article', text, parts, status: 'ready' }, sectionsOf(parts.length, sectionSeconds));
 const sarv = seeded.record;
-
-/** Collects the trace of `run` in the page's timeline categories. */
-async function traced(session, run) {
-  const events = [];
-  const stop = session.onEvent((message) => {
-    if (message.method === 'Tracing.dataCollected') events.push(...message.params.value);
-  });
-  await session.send('Tracing.start', {
-    categories: 'devtools.timeline,disabled-by-default-devtools.timeline',
-    transferMode: 'ReportEvents',
-  });
-  await run();
-  const complete = new Promise((resolve) => {
-    const stopComplete = session.onEvent((message) => {
-      if (message.method === 'Tracing.tracingComplete') {
-        stopComplete();
-        resolve();
-      }
-    });
-  });
-  await session.send('Tracing.end');
-  await complete;
-  stop();
-  return events;
-}
 
 const stats = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -63,7 +39,7 @@ try {
   );
   let moves = 0;
   let scrolledTo = 0;
-  const events = await traced(library, async () => {
+  const events = await tracePage(library, async () => {
     [moves, scrolledTo] = await library.evaluate(`new Promise((resolve) => {
       const audio = document.getElementById('audio');
       let moves = 0;

@@ -1,9 +1,10 @@
 // The shelf in the application (Chromium 102), with a large library: the library page's start to
 // the first view of the shelf at 1,000 and 5,000 sarvs (target 150 ms; also printed without the
 // shelf's snapshot of an earlier start, and for a fresh start of the application), and the
-// longest task of the page on a library change at 1,000 and 2,000 sarvs (target: none over
-// 50 ms): another page's "changed" message, a Remove, and the stored sections of a Make with a
-// remote voice. Each change also counts the cards drawn anew. 3 runs each.
+// longest task of the page's main thread on a library change at 1,000 and 2,000 sarvs, from the
+// engine's trace (target: none over 50 ms): another page's "changed" message, a Remove, and the
+// stored sections of a Make with a remote voice. Each change also counts the cards drawn anew.
+// 3 runs each.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/shelf-app.mjs
 // (SHELF_PARTS=start or SHELF_PARTS=changes runs only one half)
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -15,6 +16,7 @@ import { launchApp } from '../tests/support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/cdp.mjs';
 import { startWindowManager, waitFor, xdotool } from '../tests/support/desktop.mjs';
 import { threeSections } from '../tests/support/making-page.mjs';
+import { tracePage, longestMainThreadTask } from './page-trace.mjs';
 import { fillLibraryInPage } from './pages/library-seed.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
@@ -88,12 +90,16 @@ function retitleInPage({ id, title }) {
   });
 }
 
-// Runs in the page: starts counting the cards put into the shelf and the long tasks from now.
+// Runs in the page: starts counting the cards drawn anew and the long tasks from now. A card
+// already on the shelf that is put back in its place (it moved to another group) is not drawn
+// anew, and a new card counts once however often it is put in.
 function markInPage() {
-  window.__drawn = 0;
+  const before = new Set(document.querySelectorAll('#library > article'));
+  const drawn = new Set();
+  window.__drawnCards = drawn;
   window.__observer?.disconnect();
   window.__observer = new MutationObserver((records) => {
-    for (const record of records) window.__drawn += [...record.addedNodes].filter((node) => node.nodeName === 'ARTICLE').length;
+    for (const record of records) for (const node of record.addedNodes) if (node.nodeName === 'ARTICLE' && !before.has(node)) drawn.add(node);
   });
   window.__observer.observe(document.getElementById('library'), { childList: true });
   window.__markedAt = performance.now();
@@ -103,7 +109,7 @@ function markInPage() {
 // Runs in the page: the longest task and the cards drawn since the mark.
 function sinceMarkInPage() {
   const tasks = window.__longTasks.filter((task) => task.start >= window.__markedAt);
-  return { longest: Math.max(0, ...tasks.map((task) => task.duration)), drawn: window.__drawn };
+  return { longest: Math.max(0, ...tasks.map((task) => task.duration)), drawn: window.__drawnCards.size };
 }
 
 // Runs in the page: whether the shelf holds every sarv of the library and the page has had an idle
@@ -286,13 +292,22 @@ async function main() {
       await settle();
       await until((count) => document.querySelectorAll('#library > article').length === count, count, 'every card drawn');
       const results = { changed: [], remove: [], make: [] };
+      const traced = { changed: [], remove: [], make: [] };
       const drawn = { changed: [], remove: [], make: [] };
-      // What the page did since the mark, once the change has had time to settle.
-      const settled = async (name) => {
-        await sleep(300);
-        const seen = await evaluate(sinceMarkInPage);
-        results[name].push(seen.longest);
-        drawn[name].push(seen.drawn);
+      // One change, from the mark to what the page did once the change has had time to settle,
+      // under the engine's trace: the page's observer reports only tasks of 50 ms and more.
+      const timedChange = async (name, change) => {
+        // What the page still does for the step before (a change of view) is not this change's.
+        await evaluate(() => new Promise((resolve) => requestIdleCallback(() => resolve(true), { timeout: 2000 })));
+        const events = await tracePage(library, async () => {
+          await evaluate(markInPage);
+          await change();
+          await sleep(300);
+          const seen = await evaluate(sinceMarkInPage);
+          results[name].push(seen.longest);
+          drawn[name].push(seen.drawn);
+        });
+        traced[name].push(longestMainThreadTask(events, LIBRARY));
       };
       const goTo = (hash) =>
         evaluate((hash) => {
@@ -302,48 +317,51 @@ async function main() {
       for (let run = 0; run < runs; run += 1) {
         const id = `seeded-${count - 10 - run}`;
         const title = `Retitled ${run}`;
-        await evaluate(markInPage);
-        await evaluate(retitleInPage, { id, title });
-        await until(({ id, title }) => document.querySelector(`#library > article[data-article="${id}"] h3`)?.textContent === title, { id, title }, 'the new title');
-        await settled('changed');
+        await timedChange('changed', async () => {
+          await evaluate(retitleInPage, { id, title });
+          await until(({ id, title }) => document.querySelector(`#library > article[data-article="${id}"] h3`)?.textContent === title, { id, title }, 'the new title');
+        });
 
         const before = await evaluate(() => document.querySelectorAll('#library > article').length);
         let known = await visibleWindows();
-        await evaluate(markInPage);
-        await evaluate((id) => document.querySelector(`#library > article[data-article="${id}"] .sarv-remove`).click(), `seeded-${count - 20 - run}`);
-        await answerYes(known);
-        await until((before) => document.querySelectorAll('#library > article').length === before - 1, before, 'the card removed');
-        await settled('remove');
+        await timedChange('remove', async () => {
+          await evaluate((id) => document.querySelector(`#library > article[data-article="${id}"] .sarv-remove`).click(), `seeded-${count - 20 - run}`);
+          await answerYes(known);
+          await until((before) => document.querySelectorAll('#library > article').length === before - 1, before, 'the card removed');
+        });
 
         await goTo('#new');
         known = await visibleWindows();
-        await evaluate(markInPage);
-        await evaluate((text) => {
-          for (const [id, value] of [['title', 'Made while timed'], ['text', text]]) {
-            const control = document.getElementById(id);
-            control.value = value;
-            control.dispatchEvent(new Event('input', { bubbles: true }));
-          }
-          document.getElementById('generate').click();
-          return true;
-        }, threeSections);
-        await answerYes(known);
-        await until(
-          () => document.getElementById('generation-panel').dataset.stage === 'ready' && !document.getElementById('generate').disabled,
-          null,
-          'the Make to end "ready"',
-        );
-        await settled('make');
+        await timedChange('make', async () => {
+          await evaluate((text) => {
+            for (const [id, value] of [['title', 'Made while timed'], ['text', text]]) {
+              const control = document.getElementById(id);
+              control.value = value;
+              control.dispatchEvent(new Event('input', { bubbles: true }));
+            }
+            document.getElementById('generate').click();
+            return true;
+          }, threeSections);
+          await answerYes(known);
+          await until(
+            () => document.getElementById('generation-panel').dataset.stage === 'ready' && !document.getElementById('generate').disabled,
+            null,
+            'the Make to end "ready"',
+          );
+        });
         await goTo('#library');
       }
       const size = `${count.toLocaleString('en-US')} sarvs`;
       const row = (label, name) =>
-        console.log(`${label}, ${size}: longest task ${spread(results[name])}, cards drawn ${drawn[name].join(', ')}; target no task over 50 ms`);
+        console.log(
+          `${label}, ${size}: longest task of the page's main thread ${spread(traced[name])} (over 50 ms as the page saw it: ` +
+            `${spread(results[name])}), cards drawn ${drawn[name].join(', ')}; target no task over 50 ms`,
+        );
       row(`another page's "changed"`, 'changed');
       row('a Remove', 'remove');
       row('a Make of 3 sections with a remote voice (each stored section)', 'make');
     }
-    console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()} (longest task 0: none over 50 ms)`);
+    console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
   } finally {
     clearTimeout(watchdog);
     await evaluateQuietly(library, `__QUILLO_HOST__.invoke('save_key', { provider: 'deepinfra', key: '' })`);
