@@ -62,9 +62,17 @@ const probe = `(() => {
       return super.postMessage(message, ...rest);
     }
   };
+  // A card counts once, when it is first put on the shelf: one moved to another group of cards is
+  // taken out and put back, not drawn anew.
+  const shelved = new WeakSet();
   document.addEventListener('DOMContentLoaded', () => {
     new MutationObserver((records) => {
-      for (const record of records) marks.cardsDrawn += [...record.addedNodes].filter((node) => node.nodeName === 'ARTICLE').length;
+      for (const record of records)
+        for (const node of record.addedNodes)
+          if (node.nodeName === 'ARTICLE' && !shelved.has(node)) {
+            shelved.add(node);
+            marks.cardsDrawn += 1;
+          }
     }).observe(document.getElementById('library'), { childList: true });
   });
 })()`;
