@@ -1,7 +1,6 @@
 /**
  * The shelf worker's reading of the library over plain IndexedDB (the worker imports no bare
- * module names): a connection to the library database, the shelf's records from it, and the
- * worker of its own that each read runs in.
+ * module names): a connection to the library database and the shelf's records from it.
  */
 import { createLibraryStores, libraryDatabaseName, libraryDatabaseVersion } from './library-schema.js';
 import { newestFirst, toShelfRecord } from './shelf-records.js';
@@ -64,38 +63,4 @@ export function readShelfRecords(database, perRequest = recordsPerRequest) {
  */
 export function describeFailure(error) {
   return { name: error?.name ?? 'Error', message: error?.message ?? String(error) };
-}
-
-/**
- * Reads the shelf's records in a worker started for this read alone and ended once it has
- * answered. A worker's heap keeps what its reads took in (every whole record: a read of a few
- * thousand sarvs grows it by tens of megabytes) until the worker ends, and giving that memory
- * back takes a hundred milliseconds and more. A long-lived reader gives it back when its page
- * goes, and the next page of the same renderer process waits for it before its first frame;
- * a reader of one read gives it back right after its answer, while the page stays.
- * @param {() => Worker} makeReader starts a worker that reads once and posts
- *   `{sarvs}` or `{error: {name, message}}`
- * @param {() => Promise<import('./shelf-records.js').ShelfRecord[]>} readHere reads on this
- *   thread, for when no reader can start or run
- * @returns {Promise<import('./shelf-records.js').ShelfRecord[]>}
- */
-export function readInWorkerOfItsOwn(makeReader, readHere) {
-  let reader;
-  try {
-    reader = makeReader();
-  } catch {
-    return readHere();
-  }
-  return new Promise((resolve, reject) => {
-    reader.addEventListener('message', ({ data }) => {
-      reader.terminate();
-      if (data.error) reject(Object.assign(new Error(data.error.message), { name: data.error.name }));
-      else resolve(data.sarvs);
-    });
-    reader.addEventListener('error', (event) => {
-      event.preventDefault();
-      reader.terminate();
-      readHere().then(resolve, reject);
-    });
-  });
 }
