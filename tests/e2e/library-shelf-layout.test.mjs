@@ -8,27 +8,34 @@ import { launchApp } from '../support/app.mjs';
 import { waitForHostBridge } from '../support/cdp.mjs';
 import { holdDisplay, waitFor } from '../support/desktop.mjs';
 import { openLibraryPage } from '../support/library-app.mjs';
+import { seedLibraryExpression, seededSarv } from '../support/library-seed.mjs';
 
 const sarvCount = 103;
 
-// Runs in the page: stores `count` small sarvs, the newest with the highest number, or removes
-// the sarv `remove`, as another page of the origin would, and announces the change.
-function changeLibrary({ count = 0, remove = null }) {
+// Small sarvs, the newest with the highest number. Every fifth title runs to three lines, so that
+// rows differ in height.
+const sarvs = Array.from({ length: sarvCount }, (_, index) =>
+  seededSarv({
+    id: `sarv-${index}`,
+    title: index % 5 === 0 ? `Sarv ${index} with a title long enough to wrap onto a second and a third line of its card` : `Sarv ${index}`,
+    status: 'ready',
+    completed: 1,
+    savedCount: 1,
+    duration: 60,
+    created: index,
+  }),
+);
+
+// Runs in the page: removes one stored sarv as another page of the origin would, and announces it.
+function removeSarv(id) {
   return new Promise((resolve, reject) => {
     const opening = indexedDB.open('lumaro-reader');
     opening.onerror = () => reject(opening.error);
     opening.onsuccess = () => {
-      const database = opening.result;
-      const transaction = database.transaction('articles', 'readwrite');
-      const store = transaction.objectStore('articles');
-      for (let index = 0; index < count; index += 1) {
-        // Every fifth title runs to three lines, so that rows differ in height.
-        const title = index % 5 === 0 ? `Sarv ${index} with a title long enough to wrap onto a second and a third line of its card` : `Sarv ${index}`;
-        store.put({ id: `sarv-${index}`, title, text: 'Some text.', parts: ['Some text.'], status: 'ready', completed: 1, savedCount: 1, duration: 60, position: 0, created: index });
-      }
-      if (remove) store.delete(remove);
+      const transaction = opening.result.transaction('articles', 'readwrite');
+      transaction.objectStore('articles').delete(id);
       transaction.oncomplete = () => {
-        database.close();
+        opening.result.close();
         new BroadcastChannel('library').postMessage('changed');
         resolve(true);
       };
@@ -94,7 +101,7 @@ describe('the shelf of a library larger than a group of cards, in the applicatio
   });
 
   test('cards lie two to a row at one spacing throughout, and close up when an early one goes', async () => {
-    await evaluate(changeLibrary, { count: sarvCount });
+    await library.evaluate(`${seedLibraryExpression(sarvs)}.then(() => new BroadcastChannel('library').postMessage('changed'))`);
     await evaluate(() => (location.hash = '#library'));
     await waitFor(() => evaluate((count) => document.querySelectorAll('#library > article').length === count && !document.getElementById('shelf').hidden, sarvCount), { what: 'every card' });
     // Rows 20 pixels apart, as the shelf's gap sets them in a window this wide.
@@ -106,7 +113,7 @@ describe('the shelf of a library larger than a group of cards, in the applicatio
     assert.deepEqual(await seen(), look(newestFirst(sarvCount)));
 
     // A card of the first rows goes: every card after it moves back one place, across groups.
-    await evaluate(changeLibrary, { remove: 'sarv-97' });
+    await evaluate(removeSarv, 'sarv-97');
     await waitFor(() => evaluate((count) => document.querySelectorAll('#library > article').length === count, sarvCount - 1), { what: 'the card gone' });
     assert.deepEqual(await seen(), look(newestFirst(sarvCount, ['sarv-97'])));
   });
