@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-webengine-dev qt6-webchannel-dev libqt6webchannel6 libqt6webenginecore6-bin
+  qt6-base-dev qt6-declarative-dev qt6-webengine-dev qt6-webchannel-dev libqt6webchannel6 libqt6webenginecore6-bin
   libcurl4-openssl-dev libsodium-dev libarchive-dev libsecret-1-dev nlohmann-json3-dev libbrotli-dev
   libx11-dev libxtst-dev libxfixes-dev libxcb1-dev
   libgtest-dev libgmock-dev

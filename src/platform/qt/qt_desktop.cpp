@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "qt_app.h"
+#include "scene_graph_choice.h"
 
 namespace quillo::platform::qt {
 namespace {
@@ -62,6 +63,7 @@ class QtAppBuilder : public AppBuilder {
     append_chromium_flags();
     register_own_scheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    choose_scene_graph("/dev/dri");
     QCoreApplication::setApplicationName(QString::fromStdString(config.product_name));
     QCoreApplication::setOrganizationDomain(QString::fromStdString(config.identifier));
     auto application = std::make_unique<QApplication>(argc_, argv_);
