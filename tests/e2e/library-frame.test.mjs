@@ -17,11 +17,17 @@ const key = 'di-e2e-key-7f3a';
 /** Launches the application on a data directory and opens a session on its library page. */
 async function openLibraryPage(dataDir) {
   const app = launchApp({ dataDir });
-  const pages = await waitForPages(app.port, [LIBRARY], 30000);
-  const library = await PageSession.open(pages.find((p) => p.url === LIBRARY).webSocketDebuggerUrl);
-  await waitForHostBridge(library);
-  await waitFor(() => library.evaluate(`document.activeElement?.matches('h1, h2') ?? false`), { what: 'the first view' });
-  return { app, library };
+  try {
+    const pages = await waitForPages(app.port, [LIBRARY], 30000);
+    const library = await PageSession.open(pages.find((p) => p.url === LIBRARY).webSocketDebuggerUrl);
+    await waitForHostBridge(library);
+    await waitFor(() => library.evaluate(`document.activeElement?.matches('h1, h2') ?? false`), { what: 'the first view' });
+    return { app, library };
+  } catch (error) {
+    // An application left running would keep the test process, and every file after it, waiting.
+    await app.stop();
+    throw new Error(`${error.message}\nthe application's output:\n${app.output.stderr.slice(-4000)}`);
+  }
 }
 
 /** Sets a select as the user would: its value, then its change event. */

@@ -19,9 +19,10 @@ bool has_render_node(const std::filesystem::path& devices) {
 void choose_scene_graph(const std::filesystem::path& devices) {
   if (!qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) return;
   if (has_render_node(devices)) return;
-  // Without a GPU, Chromium draws each frame on the CPU already. Composing it through OpenGL
-  // would hand it to a software rasterizer as a new texture every frame: a copy that slows every
-  // frame down, and a 3 MB block a frame that leaves the browser process's heap fragmented.
+  // Without a GPU, OpenGL is a software rasterizer. On it the web engine takes its GPU path,
+  // and every frame goes through that rasterizer as a new texture the size of the window:
+  // slower opens, and a browser heap left fragmented. With the software scene graph the engine
+  // draws on its own software path instead.
   QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 }
 
