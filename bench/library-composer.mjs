@@ -74,13 +74,35 @@ const timeEstimate = `(async () => {
   return { handler: sorted(handler), frame: sorted(frame), paste: sorted(paste), estimate };
 })()`;
 
+const composerField = `document.getElementById('text')`;
+
+/**
+ * In the page: a text area of the composer's size and font with nothing of the page on it (no
+ * listener, no fitting), over the composer: what the engine alone takes for a key in such a draft.
+ */
+const bareField = `(() => {
+  const composer = document.getElementById('text');
+  const known = document.getElementById('bare-field');
+  if (known) return known;
+  const bare = document.createElement('textarea');
+  bare.id = 'bare-field';
+  const style = getComputedStyle(composer);
+  for (const name of ['font', 'padding', 'border', 'line-height', 'letter-spacing', 'box-sizing', 'width', 'height', 'color', 'background-color']) {
+    bare.style.setProperty(name, style.getPropertyValue(name));
+  }
+  const box = composer.getBoundingClientRect();
+  Object.assign(bare.style, { position: 'fixed', left: box.left + 'px', top: box.top + 'px', zIndex: 2147483647 });
+  document.body.append(bare);
+  return bare;
+})()`;
+
 /**
  * In the page: a draft of 250,000 characters in lines, the caret at its end, and a record of
  * every typed key: the engine's editing (key down to the input event), the page's input handlers,
  * the rendering of the frame that shows it, and the whole time from key down to that frame.
  */
-const armTyping = `(async () => {
-  const text = document.getElementById('text');
+const armTyping = (field) => `(async () => {
+  const text = ${field};
   const line = 'A line of the long draft that the user keeps typing into, word after word.\\n';
   text.value = line.repeat(Math.ceil(250_000 / line.length)).slice(0, 250_000 - 200);
   text.dispatchEvent(new Event('input'));
@@ -88,8 +110,8 @@ const armTyping = `(async () => {
   text.setSelectionRange(text.value.length, text.value.length);
   await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
   window.typed = [];
-  if (window.typingArmed) return text.value.length;
-  window.typingArmed = true;
+  if (text.dataset.typingArmed) return text.value.length;
+  text.dataset.typingArmed = 'yes';
   let keyAt = 0;
   let inputAt = 0;
   text.addEventListener('keydown', () => (keyAt = performance.now()), { capture: true });
@@ -161,7 +183,7 @@ try {
 
   const typingRuns = Number(process.env.TYPING_RUNS ?? 3);
   for (let run = 0; run < typingRuns; run += 1) {
-    const length = await library.evaluate(armTyping);
+    const length = await library.evaluate(armTyping(composerField));
     const typed = await typeKeys(library, 120);
     const sorted = (key) => typed.map((entry) => entry[key]).sort((a, b) => a - b);
     const figure = (key) => {
@@ -176,11 +198,24 @@ try {
     const final = await library.evaluate(`document.getElementById('text').value.length`);
     if (final !== length + 120) throw new Error(`the draft holds ${final} characters, not ${length + 120}`);
   }
+  // The same keys in a bare text area of the composer's size and font: the engine's own floor.
+  for (let run = 0; run < typingRuns; run += 1) {
+    const length = await library.evaluate(armTyping(bareField));
+    const typed = await typeKeys(library, 120);
+    const median = (key) => typed.map((entry) => entry[key]).sort((a, b) => a - b)[60].toFixed(1);
+    console.log(
+      `bare text area run ${run + 1}, the same 120 keys at the end of ${length} characters, no listener of the page, medians:` +
+        ` the engine's editing ${median('edit')} ms, its frame ${median('frame')} ms, key down to its frame rendered ${median('total')} ms`,
+    );
+    const final = await library.evaluate(`document.getElementById('bare-field').value.length`);
+    if (final !== length + 120) throw new Error(`the bare text area holds ${final} characters, not ${length + 120}`);
+  }
+  await library.evaluate(`(document.getElementById('bare-field')?.remove(), true)`);
   // A traced run: where the engine's editing time goes, step by step (tracing slows every step a
   // little, so these figures explain the untraced ones above rather than replace them).
   const tracedKeys = Number(process.env.TRACED_KEYS ?? 20);
   if (tracedKeys > 0) {
-    const length = await library.evaluate(armTyping);
+    const length = await library.evaluate(armTyping(composerField));
     const events = await traceWhile(library, () => typeKeys(library, tracedKeys));
     const keys = splitKeystrokes(events);
     if (keys.length !== tracedKeys) throw new Error(`the trace holds ${keys.length} of ${tracedKeys} typed keys`);

@@ -1,6 +1,8 @@
 // A remote section's own cost beyond the service's answer in the application's own web view
 // (Qt WebEngine), against the loopback fakes of both services: the whole call, the bare answer,
 // and the page's main-thread time that the call adds, from the engine's own CPU profile.
+// It also times the engine's own MP3 decoders alone on the same answer: the floor under the
+// ElevenLabs call.
 // The section code is the pages' remote-voices module, bundled for the page as the build does.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/remote-voices-app.mjs
 import { readdirSync, readFileSync } from 'node:fs';
@@ -83,6 +85,8 @@ async function profiledPerCall(library, expression) {
 }
 
 const figures = Object.fromEntries(Object.keys(configs).map((name) => [name, []]));
+/** The engine's decoders alone on the ElevenLabs answer's MP3, a round each. */
+const decoders = [];
 
 function report() {
   console.log(`a remote section of ${text.length} characters in the app's web view, ${callsPerRound} calls a round, medians of each round:`);
@@ -97,6 +101,14 @@ function report() {
           ` main thread per whole call ${r.mainWhole.toFixed(1)} ms, per bare answer read on the page ${r.mainAnswer.toFixed(1)} ms; ${(r.samples / 24000).toFixed(1)} s of audio`,
       );
     }
+  }
+  for (const [round, d] of decoders.entries()) {
+    const ms = (value) => `${value.toFixed(1)} ms`;
+    console.log(
+      `  the engine's decoders alone, ElevenLabs' MP3 (${d.seconds.toFixed(1)} s at ${d.rate} Hz), round ${round + 1}: WebCodecs, one decoder ${ms(d.webCodecs)};` +
+        ` decodeAudioData at 24,000 Hz ${ms(d.audioData24k)}, at the MP3's rate ${ms(d.audioDataNative)},` +
+        ` in 4 slices side by side ${ms(d.audioDataNative4)}, in 8 ${ms(d.audioDataNative8)}`,
+    );
   }
   console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
 }
@@ -122,6 +134,7 @@ try {
         const mainAnswer = await profiledPerCall(library, `remoteBench.repeatCalls(${JSON.stringify({ config, text, runs: callsPerRound, answerOnly: true })})`);
         figures[name].push({ ...times, mainWhole, mainAnswer });
       }
+      decoders.push(await library.evaluate(`remoteBench.benchDecoders(${JSON.stringify({ config: configs.elevenlabs, text, runs: callsPerRound })})`));
     }
     library.close();
   }, report);

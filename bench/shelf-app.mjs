@@ -17,6 +17,7 @@ import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/c
 import { startWindowManager, waitFor, xdotool } from '../tests/support/desktop.mjs';
 import { threeSections } from '../tests/support/making-page.mjs';
 import { tracePage, longestMainThreadTask } from './page-trace.mjs';
+import { timeWholeReadsInPage } from './pages/library-read.js';
 import { fillLibraryInPage } from './pages/library-seed.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
@@ -258,6 +259,8 @@ async function main() {
         await forgetSnapshot();
         cold.push(await load());
       }
+      await idle(count);
+      const reads = await evaluate(timeWholeReadsInPage, { runs: runs, slices: [4, 8] });
       const size = count.toLocaleString('en-US');
       const longest = (list) => list.map((load) => fixed(load.longest)).join(', ');
       console.log(
@@ -272,6 +275,10 @@ async function main() {
       console.log(
         `  the same without the shelf's snapshot, ${size} sarvs: ${spread(cold.map((load) => load.at))}` +
           ` (longest task before it: ${longest(cold)} ms)`,
+      );
+      console.log(
+        `  reading every stored sarv and nothing more, ${size} sarvs, median: one request ${fixed(reads[1])} ms,` +
+          ` 4 side by side ${fixed(reads[4])} ms, 8 side by side ${fixed(reads[8])} ms (no first view without the snapshot comes sooner)`,
       );
     }
 

@@ -3,8 +3,11 @@
  * fakes, and whole runs of sections through the scheduler, in milliseconds. The page sets the
  * service hosts as globals before importing this module.
  */
+import { base64Bytes } from '/web/pipeline/base64-bytes.js';
 import { runGeneration } from '/web/pipeline/generation-scheduler.js';
 import { putSarv, saveSection } from '/web/pipeline/library.js';
+import { mp3Frames } from '/web/pipeline/mp3-frames.js';
+import { framesPerChunk } from '/web/pipeline/mp3-slice.js';
 import { buildProviderRequest, fetchProviderSection } from '/web/pipeline/remote-voices.js';
 import { encodeWav } from '/web/pipeline/section-audio.js';
 import { planSections } from '/web/pipeline/section-planning.js';
@@ -120,4 +123,67 @@ export async function benchRun({ config, text, concurrency }) {
   const ms = performance.now() - start;
   await context.close();
   return { ms, sections: parts.length, savedCount: record.savedCount };
+}
+
+/** Median milliseconds of `runs` calls of `step`, after two that are not counted. */
+async function timedSteps(step, runs) {
+  const times = [];
+  for (let run = 0; run < runs + 2; run++) {
+    const start = performance.now();
+    await step();
+    if (run >= 2) times.push(performance.now() - start);
+  }
+  return median(times);
+}
+
+/** The frames of one MP3 decoded by one WebCodecs decoder, the samples only copied out. */
+async function webCodecsDecode(stream, bytes) {
+  const decoder = new AudioDecoder({
+    output: (data) => {
+      data.copyTo(new Float32Array(data.numberOfFrames), { planeIndex: 0, format: 'f32-planar' });
+      data.close();
+    },
+    error: () => {},
+  });
+  decoder.configure({ codec: 'mp3', sampleRate: stream.rate, numberOfChannels: stream.channels });
+  for (let i = 0; i < stream.frames.length; i += framesPerChunk) {
+    const frames = stream.frames.slice(i, i + framesPerChunk);
+    const data = bytes.subarray(frames[0].offset, frames.at(-1).offset + frames.at(-1).length);
+    decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: i, data }));
+  }
+  await decoder.flush();
+  decoder.close();
+}
+
+/** The MP3 cut into `count` runs of frames, each with the three frames before it for the bit reservoir. */
+function slicesOf(stream, bytes, count) {
+  const per = Math.ceil(stream.frames.length / count);
+  return Array.from({ length: count }, (_, i) => {
+    const first = stream.frames[Math.max(0, i * per - 3)];
+    const last = stream.frames[Math.min(stream.frames.length, (i + 1) * per) - 1];
+    return bytes.slice(first.offset, last.offset + last.length);
+  });
+}
+
+/**
+ * What this engine's own decoders take for one ElevenLabs answer's MP3, nothing else timed: the
+ * floor under the section call's own cost.
+ * @param {{config: object, text: string, runs: number}} options
+ */
+export async function benchDecoders({ config, text, runs }) {
+  const body = await answerAlone(config, text);
+  const bytes = base64Bytes(body.audio_base64);
+  const stream = mp3Frames(bytes);
+  const at = (rate) => new OfflineAudioContext(1, 1, rate);
+  const native = at(stream.rate);
+  const decodeAll = (context, pieces) => Promise.all(pieces.map((piece) => context.decodeAudioData(piece.slice().buffer)));
+  return {
+    seconds: (stream.frames.length * stream.samplesPerFrame) / stream.rate,
+    rate: stream.rate,
+    webCodecs: await timedSteps(() => webCodecsDecode(stream, bytes), runs),
+    audioData24k: await timedSteps(() => decodeAll(at(24000), [bytes]), runs),
+    audioDataNative: await timedSteps(() => decodeAll(native, [bytes]), runs),
+    audioDataNative4: await timedSteps(() => decodeAll(native, slicesOf(stream, bytes, 4)), runs),
+    audioDataNative8: await timedSteps(() => decodeAll(native, slicesOf(stream, bytes, 8)), runs),
+  };
 }
