@@ -34,11 +34,13 @@ export async function tracePage(session, run, categories = 'devtools.timeline,di
 }
 
 /**
- * The longest task, in milliseconds, that the main thread of the renderer showing `url` ran in
- * a trace (0 for none). Tasks that run an evaluation of the benchmark itself are left out: the
- * first after the trace starts also carries the engine's catch-up of every script for the trace.
+ * The longest task that the main thread of the renderer showing `url` ran in a trace: its
+ * milliseconds (0 for none) and the longest steps traced inside it, so that a task over its target
+ * says what it was. Tasks that run an evaluation of the benchmark itself are left out: the first
+ * after the trace starts also carries the engine's catch-up of every script for the trace.
  * @param {object[]} events
  * @param {string} url the page's address, without its hash
+ * @returns {{ms: number, steps: string[]}}
  */
 export function longestMainThreadTask(events, url) {
   const started = events.find((event) => event.name === 'TracingStartedInBrowser');
@@ -51,5 +53,12 @@ export function longestMainThreadTask(events, url) {
   const tasks = onMain.filter(
     (event) => event.name === 'RunTask' && !evaluations.some((evaluation) => evaluation.ts >= event.ts && evaluation.ts <= event.ts + event.dur),
   );
-  return Math.max(0, ...tasks.map((task) => task.dur / 1000));
+  const longest = tasks.reduce((found, task) => (task.dur > (found?.dur ?? -1) ? task : found), null);
+  if (!longest) return { ms: 0, steps: [] };
+  const steps = onMain
+    .filter((event) => event !== longest && event.ts >= longest.ts && event.ts + event.dur <= longest.ts + longest.dur && event.dur >= 1000)
+    .sort((a, b) => b.dur - a.dur)
+    .slice(0, 6)
+    .map((event) => `${event.name}${event.args?.data?.url ? ` (${event.args.data.url.split('/').pop()})` : ''} ${(event.dur / 1000).toFixed(1)} ms`);
+  return { ms: longest.dur / 1000, steps };
 }

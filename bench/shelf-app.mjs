@@ -314,7 +314,9 @@ async function main() {
           results[name].push(seen.longest);
           drawn[name].push(seen.drawn);
         });
-        traced[name].push(longestMainThreadTask(events, LIBRARY));
+        const longest = longestMainThreadTask(events, LIBRARY);
+        traced[name].push(longest.ms);
+        if (longest.ms > 50) console.log(`  a task of ${fixed(longest.ms)} ms on ${name}, its longest steps: ${longest.steps.join('; ') || 'none traced'}`);
       };
       const goTo = (hash) =>
         evaluate((hash) => {
