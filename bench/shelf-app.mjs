@@ -1,10 +1,10 @@
 // The shelf in the application (Chromium 102), with a large library: the library page's start to
-// the first view of the shelf at 1,000 and 5,000 sarvs (target 150 ms; also printed without the
-// shelf's snapshot of an earlier start, and for a fresh start of the application), and the
-// longest task of the page's main thread on a library change at 1,000 and 2,000 sarvs, from the
-// engine's trace (target: none over 50 ms): another page's "changed" message, a Remove, and the
-// stored sections of a Make with a remote voice. Each change also counts the cards drawn anew.
-// 3 runs each.
+// the first view of the shelf at 1,000 and 5,000 sarvs (target 150 ms; from a blank page, and
+// also printed as a reload of the drawn page, without the shelf's snapshot of an earlier start,
+// and for a fresh start of the application), and the longest task of the page's main thread on
+// a library change at 1,000 and 2,000 sarvs, from the engine's trace (target: none over 50 ms):
+// another page's "changed" message, a Remove, and the stored sections of a Make with a remote
+// voice. Each change also counts the cards drawn anew. 3 runs each.
 // Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/shelf-app.mjs
 // (SHELF_PARTS=start or SHELF_PARTS=changes runs only one half)
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -186,7 +186,10 @@ async function main() {
         await sleep(10);
       }
     };
-    const load = async () => {
+    // A counted start comes from a blank page: a user's start has no library page before it in the
+    // renderer, while a reload first tears down the old page with all its cards (at 5,000 sarvs
+    // tens of milliseconds, in the new page's time). Reloads are timed too, for comparison.
+    const load = async ({ reload = false } = {}) => {
       // A navigation to the same address with another hash would only change the hash.
       // The old document answers until the new one commits: its mark is taken away and it is
       // marked as replaced, so that its own first view is never taken for the new one's.
@@ -196,7 +199,14 @@ async function main() {
         window.__replaced = true;
         return true;
       });
-      await library.send('Page.reload');
+      if (reload) {
+        await library.send('Page.reload');
+      } else {
+        await library.send('Page.navigate', { url: 'about:blank' });
+        await until(() => location.href === 'about:blank' && document.readyState === 'complete', null, 'the blank page');
+        await evaluate(() => new Promise((resolve) => requestIdleCallback(() => resolve(true), { timeout: 1000 })));
+        await library.send('Page.navigate', { url: `${LIBRARY}#library` });
+      }
       const at = await until(() => !window.__replaced && window.__shelfShownAt, null, 'the first view of the shelf');
       await waitForHostBridge(library);
       const longest = await evaluate((at) => Math.max(0, ...window.__longTasks.filter((task) => task.start < at).map((task) => task.duration)), at);
@@ -204,10 +214,10 @@ async function main() {
     };
     await waitForHostBridge(library);
 
-    // A counted start reloads a page that has finished its own start. Right after a start the page
-    // still reads the library and draws the rest of its cards (seconds at 5,000 sarvs); a reload
-    // then waits behind that work: the page's answer to leaving and the new document's commit
-    // queue behind each drawing task. Only the benchmark reloads that soon after a start.
+    // A counted start leaves a page that has finished its own start. Right after a start the page
+    // still reads the library and draws the rest of its cards (seconds at 5,000 sarvs); leaving it
+    // then waits behind that work: the page's answer to leaving and the next document's commit
+    // queue behind each drawing task. Only the benchmark leaves the page that soon after a start.
     const idle = (count) => until(idleInPage, count, 'the page to be idle');
     // A user's start: a new application process on the same library, with no page before it. The
     // debugging endpoint answers only once the page is loading, too late to probe its first
@@ -245,9 +255,12 @@ async function main() {
       await load();
       await until((newest) => localStorage.getItem('quillo-shelf')?.includes(newest), `seeded-${count - 1}`, 'the shelf snapshot');
       const loads = [];
+      const reloads = [];
       for (let run = 0; run < runs; run += 1) {
         await idle(count);
         loads.push(await load());
+        await idle(count);
+        reloads.push(await load({ reload: true }));
       }
       await idle(count);
       const fresh = await freshStarts();
@@ -266,6 +279,10 @@ async function main() {
       console.log(
         `start to the first view of the shelf, ${size} sarvs: ${spread(loads.map((load) => load.at))}; target 150 ms` +
           ` (longest task before it: ${longest(loads)} ms)`,
+      );
+      console.log(
+        `  the same as a reload of the page with its ${size} cards drawn (their teardown counted): ${spread(reloads.map((load) => load.at))}` +
+          ` (longest task before it: ${longest(reloads)} ms)`,
       );
       console.log(
         `  a fresh start of the application, ${size} sarvs: shelf painted ${spread(fresh.map((start) => start.at))}` +
