@@ -273,7 +273,7 @@ async function main() {
         cold.push(await load());
       }
       await idle(count);
-      const reads = await evaluate(timeWholeReadsInPage, { runs: runs, slices: [4, 8] });
+      const reads = await evaluate(timeWholeReadsInPage, { runs, slices: [4, 8] });
       const size = count.toLocaleString('en-US');
       const longest = (list) => list.map((load) => fixed(load.longest)).join(', ');
       console.log(

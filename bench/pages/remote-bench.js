@@ -136,14 +136,20 @@ async function timedSteps(step, runs) {
   return median(times);
 }
 
-/** The frames of one MP3 decoded by one WebCodecs decoder, the samples only copied out. */
+/**
+ * The frames of one MP3 decoded by one WebCodecs decoder, the samples only copied out. A decoder
+ * that refuses the chunks or leaves samples out fails the benchmark rather than time less work.
+ */
 async function webCodecsDecode(stream, bytes) {
+  let decoded = 0;
+  let failure = null;
   const decoder = new AudioDecoder({
     output: (data) => {
       data.copyTo(new Float32Array(data.numberOfFrames), { planeIndex: 0, format: 'f32-planar' });
+      decoded += data.numberOfFrames;
       data.close();
     },
-    error: () => {},
+    error: (error) => (failure = error),
   });
   decoder.configure({ codec: 'mp3', sampleRate: stream.rate, numberOfChannels: stream.channels });
   for (let i = 0; i < stream.frames.length; i += framesPerChunk) {
@@ -153,6 +159,8 @@ async function webCodecsDecode(stream, bytes) {
   }
   await decoder.flush();
   decoder.close();
+  const expected = stream.frames.length * stream.samplesPerFrame;
+  if (failure || decoded !== expected) throw new Error(`WebCodecs decoded ${decoded} of ${expected} samples${failure ? `: ${failure.message}` : ''}`);
 }
 
 /** The MP3 cut into `count` runs of frames, each with the three frames before it for the bit reservoir. */
