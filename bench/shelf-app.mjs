@@ -219,6 +219,11 @@ async function main() {
     // then waits behind that work: the page's answer to leaving and the next document's commit
     // queue behind each drawing task. Only the benchmark leaves the page that soon after a start.
     const idle = (count) => until(idleInPage, count, 'the page to be idle');
+    // The benchmark's own filling and reading of the library leave hundreds of megabytes of
+    // records behind in the page's heap; collected during a timed Make, they showed as tasks the
+    // page did not cause: a major collection of 104 ms (143 MB before, 3 MB after) and a 210 ms
+    // idle task of the script engine.
+    const collectBenchGarbage = () => library.send('HeapProfiler.collectGarbage');
     // A user's start: a new application process on the same library, with no page before it. The
     // debugging endpoint answers only once the page is loading, too late to probe its first
     // script, so the first view is the paint of the shelf the page itself recorded.
@@ -274,6 +279,7 @@ async function main() {
       }
       await idle(count);
       const reads = await evaluate(timeWholeReadsInPage, { runs, slices: [4, 8] });
+      await collectBenchGarbage();
       const size = count.toLocaleString('en-US');
       const longest = (list) => list.map((load) => fixed(load.longest)).join(', ');
       console.log(
@@ -315,6 +321,7 @@ async function main() {
       };
       await settle();
       await until((count) => document.querySelectorAll('#library > article').length === count, count, 'every card drawn');
+      await collectBenchGarbage();
       const results = { changed: [], remove: [], make: [] };
       const traced = { changed: [], remove: [], make: [] };
       const drawn = { changed: [], remove: [], make: [] };
