@@ -527,19 +527,41 @@ describe('player view', () => {
     const result = await page.evaluate(async () => {
       const { playingFirstOfTwo, actions, state, page: objects, until, library } = window.shelf;
       const { first, second } = await playingFirstOfTwo();
-      const firstSource = objects.audio.getAttribute('src');
+      // What the library holds at the very moment the next source is set: a read begun then sees
+      // every write begun before it and none begun after, however fast the engine starts the audio.
+      const connection = await new Promise((resolve, reject) => {
+        const request = indexedDB.open('lumaro-reader');
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      let storedWhenSourceSet;
+      const source = Object.getOwnPropertyDescriptor(HTMLMediaElement.prototype, 'src');
+      Object.defineProperty(objects.audio, 'src', {
+        configurable: true,
+        get() {
+          return source.get.call(this);
+        },
+        set(value) {
+          storedWhenSourceSet ??= new Promise((resolve, reject) => {
+            const read = connection.transaction('articles').objectStore('articles').get(first.id);
+            read.onsuccess = () => resolve(read.result.position);
+            read.onerror = () => reject(read.error);
+          });
+          source.set.call(this, value);
+        },
+      });
       const opening = actions.openSarv(second);
       const leftAt = state.openRecord.position;
-      await until(() => objects.audio.getAttribute('src') !== firstSource, 'the second sarv’s source');
-      const storedWhenSourceSet = (await library.getSarv(first.id)).position;
       await opening;
+      delete objects.audio.src;
+      connection.close();
       const playing = !objects.audio.paused;
-      let stored = storedWhenSourceSet;
+      let stored = await storedWhenSourceSet;
       for (let tries = 0; tries < 100 && stored !== leftAt; tries++) {
         await new Promise((resolve) => setTimeout(resolve, 20));
         stored = (await library.getSarv(first.id)).position;
       }
-      return { leftAt, storedWhenSourceSet, playing, stored };
+      return { leftAt, storedWhenSourceSet: await storedWhenSourceSet, playing, stored };
     });
     expect(result.leftAt).toBeGreaterThan(0.5);
     expect(result.storedWhenSourceSet).toBeLessThan(result.leftAt);

@@ -8,6 +8,7 @@ import { startModelHub } from '../fixtures/model-hub.mjs';
 import { launchApp, pageUrls } from '../support/app.mjs';
 import { PageSession, pageWorkers, waitForPages } from '../support/cdp.mjs';
 import { waitForPillMode, watchPill } from '../support/pill-watch.mjs';
+import { wasmThreadCount } from '../../web/speech/speech-runtime.js';
 
 const runtimeLoader = 'quillo://localhost/runtime/ort-wasm-simd-threaded.mjs';
 let hub;
@@ -50,9 +51,14 @@ test('the pill prepares the voice in its web view with WebAssembly threads, from
     assert.ok(downloaded.some((path) => path.endsWith('/onnx/model_quantized.onnx')));
     assert.ok(downloaded.some((path) => path.endsWith('/voices/af_heart.bin')));
     const speechWorker = (url) => /\/assets\/speech\.worker-[\w-]+\.js$/.test(url);
-    const workers = await pageWorkers(first.pill, (urls) => urls.some(speechWorker) && urls.includes(runtimeLoader));
+    // The runtime asks for threads by the machine's cores: one on a machine of two, and then it
+    // starts no thread of its own.
+    const cores = await first.pill.evaluate('navigator.hardwareConcurrency');
+    const threaded = wasmThreadCount({ SharedArrayBuffer, navigator: { hardwareConcurrency: cores } }) > 1;
+    assert.equal(await first.pill.evaluate(`typeof SharedArrayBuffer`), 'function', 'the web view shares memory between threads');
+    const workers = await pageWorkers(first.pill, (urls) => urls.some(speechWorker) && (!threaded || urls.includes(runtimeLoader)));
     assert.ok(workers.some(speechWorker), workers.join(', '));
-    assert.ok(workers.includes(runtimeLoader), 'the runtime runs threads of its own');
+    assert.equal(workers.includes(runtimeLoader), threaded, `the runtime runs threads of its own on ${cores} cores: ${workers.join(', ')}`);
   } finally {
     first.pill.close();
     await first.app.stop();

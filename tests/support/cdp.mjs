@@ -151,24 +151,30 @@ export async function waitForHostBridge(session) {
 
 /**
  * The workers running under a page, nested ones included: their URLs, once `enough` says the
- * list is complete (or after `timeoutMs`, with whatever the protocol has shown by then).
+ * list is complete (or after `timeoutMs`, with whatever the protocol has shown by then). The
+ * workers that those found had started by then are in the list too: the protocol shows a target's
+ * existing workers before it answers the request to be shown them.
  * @param {PageSession} session
  * @param {(urls: string[]) => boolean} enough
  * @param {number} [timeoutMs]
  */
 export async function pageWorkers(session, enough, timeoutMs = 30_000) {
   const workers = [];
+  const nestedShown = [];
   const stop = session.onEvent((event) => {
     if (event.method !== 'Target.attachedToTarget') return;
     workers.push(event.params.targetInfo.url);
     // Workers of workers attach to the worker's own session.
-    session
-      .send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true }, event.params.sessionId)
-      .catch(() => {});
+    nestedShown.push(
+      session
+        .send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true }, event.params.sessionId)
+        .catch(() => {}),
+    );
   });
   await session.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
   const deadline = Date.now() + timeoutMs;
   while (!enough(workers) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
+  for (let settled = 0; settled < nestedShown.length; settled = nestedShown.length) await Promise.all(nestedShown.slice(settled));
   stop();
-  return workers;
+  return [...workers];
 }
