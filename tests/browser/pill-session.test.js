@@ -136,19 +136,25 @@ describe('the pill transport', () => {
     const text = sentences(40, 'Speed');
     await warmPill({ speed: '1.5' });
     expect(await page.textContent('#speed')).toBe('1.5×');
-    // Recording pauses after the first section, so that the track has an unrecorded part.
+    // Recording pauses after the first section, so that the track has an unrecorded part, and
+    // again after the second, so that the run is still going when the pill is closed, however
+    // fast the machine records.
     await page.evaluate(() => {
       let release;
+      let releaseThird;
       window.recordingHeld = new Promise((resolve) => (release = resolve));
       window.releaseRecording = release;
+      window.thirdHeld = new Promise((resolve) => (releaseThird = resolve));
+      window.releaseThird = releaseThird;
     });
-    await page.evaluate((second) => {
+    await page.evaluate(([second, third]) => {
       const realPost = Worker.prototype.postMessage;
       Worker.prototype.postMessage = function (message, ...rest) {
         if (message?.text === second) return window.recordingHeld.then(() => realPost.call(this, message, ...rest));
+        if (message?.text === third) return window.thirdHeld.then(() => realPost.call(this, message, ...rest));
         return realPost.call(this, message, ...rest);
       };
-    }, planSections(text)[1]);
+    }, planSections(text).slice(1, 3));
     await fireHostEvent(page, 'speak', { text, title: 'Speed', source: null });
     await pillShows(page, 'player', '', 20_000);
     await page.waitForFunction(() => document.getElementById('audio').readyState >= 1);
@@ -186,6 +192,7 @@ describe('the pill transport', () => {
     expect((await audioState()).time).toBe(0);
 
     await page.click('#close');
+    await page.evaluate(() => window.releaseThird());
     await untilSarv('Speed', { status: 'paused', error: stoppedText });
     expect(await page.evaluate(() => window.pillTimeline.at(-1))).toBe('idle|');
   });

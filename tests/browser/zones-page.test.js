@@ -39,16 +39,23 @@ async function openZones() {
   await page.goto(`${site.url}/zones.html`);
 }
 
-/** The targets as drawn: place, mark, opacity and whether a fade is running. */
-const drawn = () =>
-  page.evaluate(() => ({
-    dragging: document.body.classList.contains('dragging'),
-    fading: document.getAnimations().length > 0,
-    targets: [...document.querySelectorAll('.target')].map((target) => {
-      const { x, y, width, height } = target.getBoundingClientRect();
-      return { x, y, width, height, active: target.classList.contains('active'), opacity: getComputedStyle(target).opacity };
-    }),
-  }));
+/**
+ * The targets as drawn: place, mark, opacity and whether a fade is running. Given an event, read
+ * in the same task as the page handles it: a fade of 160 ms can be over before a later read on a
+ * busy machine, but no animation frame passes within one task.
+ */
+const drawn = (...event) =>
+  page.evaluate(([name, payload]) => {
+    if (name !== undefined && window.fakeHost.fire(name, payload) === 0) throw new Error(`The page does not listen to "${name}".`);
+    return {
+      dragging: document.body.classList.contains('dragging'),
+      fading: document.getAnimations().length > 0,
+      targets: [...document.querySelectorAll('.target')].map((target) => {
+        const { x, y, width, height } = target.getBoundingClientRect();
+        return { x, y, width, height, active: target.classList.contains('active'), opacity: getComputedStyle(target).opacity };
+      }),
+    };
+  }, event);
 
 const settled = () => page.waitForFunction(() => document.getAnimations().length === 0);
 
@@ -70,13 +77,11 @@ describe('zones overlay', () => {
       ],
     });
 
-    await fireHostEvent(page, 'zones-hide');
-    expect(await drawn()).toMatchObject({ dragging: false, fading: true });
+    expect(await drawn('zones-hide')).toMatchObject({ dragging: false, fading: true });
     await settled();
     expect((await drawn()).targets.map((target) => target.opacity)).toEqual(['0', '0', '0']);
 
-    await fireHostEvent(page, 'zones', { targets: [bottom, left, right], active: 'bottom' });
-    expect(await drawn()).toMatchObject({ dragging: true, fading: true });
+    expect(await drawn('zones', { targets: [bottom, left, right], active: 'bottom' })).toMatchObject({ dragging: true, fading: true });
     await settled();
     expect((await drawn()).targets.map(({ active, opacity }) => ({ active, opacity }))).toEqual([
       { active: true, opacity: '1' },

@@ -2,6 +2,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { isDeepStrictEqual } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
 import { startModelHub } from '../fixtures/model-hub.mjs';
@@ -200,11 +201,15 @@ describe('the pill and the zones overlay under a window manager and a compositor
     for (const [askedWidth, askedHeight, width, height] of sizes) {
       assert.equal(await pill.evaluate(
         `__QUILLO_HOST__.invoke('resize_pill', { width: ${askedWidth}, height: ${askedHeight} })`), null);
-      const state = await waitFor(async () => {
-        const current = await windowState(windows.pill);
-        return current.width === width && current.height === height ? current : null;
-      }, { what: `the pill ${width} x ${height} points` });
-      assert.deepEqual(state, { x: 1440 - 12 - width, y: (900 - height) / 2, width, height, viewable: true });
+      // The window manager may apply the new size and the new place in separate steps: the pill
+      // is where it belongs once both have landed.
+      const expected = { x: 1440 - 12 - width, y: (900 - height) / 2, width, height, viewable: true };
+      let state;
+      await waitFor(async () => {
+        state = await windowState(windows.pill);
+        return isDeepStrictEqual(state, expected);
+      }, { what: `the pill ${width} x ${height} points at its zone` }).catch(() => {});
+      assert.deepEqual(state, expected);
       await waitFor(async () => (await pill.evaluate('innerWidth')) === width, { what: 'the page to follow' });
     }
     assert.equal(app.child.exitCode, null, 'the application still runs');
