@@ -7,15 +7,6 @@
 #include "x11_selection_text.h"
 
 namespace quillo::platform::qt {
-namespace {
-
-using namespace std::chrono_literals;
-
-// A selection is read while the user waits for the voice: an owner that trickles its answer is
-// given up on after a while, and a selection far larger than any text read aloud is not taken.
-constexpr X11SelectionReader::Limits kLimits{5000ms, std::size_t{32} << 20};
-
-}  // namespace
 
 struct X11PrimarySelection::Connection {
   X11Connection x11;
@@ -23,7 +14,7 @@ struct X11PrimarySelection::Connection {
   std::unique_ptr<X11SelectionReader> reader;
 };
 
-X11PrimarySelection::X11PrimarySelection() = default;
+X11PrimarySelection::X11PrimarySelection(Limits limits) : limits_(limits) {}
 X11PrimarySelection::~X11PrimarySelection() = default;
 
 X11PrimarySelection::Connection* X11PrimarySelection::connect() {
@@ -31,8 +22,8 @@ X11PrimarySelection::Connection* X11PrimarySelection::connect() {
   auto c = std::make_unique<Connection>();
   if (!c->x11.ok()) return nullptr;
   c->window = c->x11.make_hidden_window(PropertyChangeMask);
-  c->reader = std::make_unique<X11SelectionReader>(
-      c->x11, c->window, [](XEvent&) {}, kLimits);
+  c->reader = std::make_unique<X11SelectionReader>(c->x11, c->window, [](XEvent&) {},
+                                                   X11SelectionReader::Limits{limits_.whole, limits_.bytes});
   connection_ = std::move(c);
   return connection_.get();
 }

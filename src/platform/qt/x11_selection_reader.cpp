@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace quillo::platform::qt {
 
@@ -66,7 +67,13 @@ std::shared_ptr<const X11SelectionData> X11SelectionReader::convert(Atom selecti
   std::optional<Property> property = take_property();
   if (!property) return nullptr;
   // Deleting the INCR property (done by the read) tells the owner to send the first increment.
-  if (property->type == incr_) return read_increments(patience, deadline);
+  if (property->type == incr_) {
+    std::shared_ptr<const X11SelectionData> data = read_increments(patience, deadline);
+    // An owner left in the middle of a transfer sends its next increment as soon as the property
+    // is deleted, which the next request's start does: later requests use a property of their own.
+    if (!data) property_ = connection_.atom(("QUILLO_SELECTION_" + std::to_string(++abandoned_transfers_)).c_str());
+    return data;
+  }
   if (limits_.bytes && property->bytes.size() > *limits_.bytes) return nullptr;
   return std::make_shared<X11SelectionData>(property->type, property->format, std::move(property->bytes));
 }

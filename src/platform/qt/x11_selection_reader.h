@@ -50,6 +50,7 @@ class X11SelectionReader {
   Atom incr_;
   std::function<void(XEvent&)> other_;
   Limits limits_;
+  int abandoned_transfers_ = 0;
 };
 
 }  // namespace quillo::platform::qt

@@ -54,5 +54,27 @@ TEST_F(X11PrimarySelectionTest, ReadsTheOwnersTextInUtf8WholeOrInIncrementsOrCon
   EXPECT_EQ(primary.read_text(), std::nullopt);
 }
 
+// Owners send more than 256 KiB in increments: both ways of answering are bounded. The owner of a
+// transfer given up half-way stays and sends its next increment whenever the property is deleted;
+// what the next owner sends, in increments too, still arrives whole and unmixed.
+TEST_F(X11PrimarySelectionTest, ASelectionBeyondTheSizeBoundIsNotTakenAndTheNextArrivesUnmixed) {
+  constexpr std::size_t kBound = 1024 * 1024;
+  X11PrimarySelection bounded({std::chrono::milliseconds(5000), kBound});
+  // In one piece.
+  auto whole = offer(x11.atom("UTF8_STRING"), std::string(200 * 1024, 'a'));
+  X11PrimarySelection small({std::chrono::milliseconds(5000), 100 * 1024});
+  EXPECT_EQ(small.read_text(), std::nullopt);
+  // In increments, given up after the fifth.
+  auto in_increments = offer(x11.atom("UTF8_STRING"), std::string(4 * kBound, 'a'));
+  EXPECT_EQ(bounded.read_text(), std::nullopt);
+  std::string within(600 * 1024, 'b');
+  within.front() = 'B';
+  auto next = offer(x11.atom("UTF8_STRING"), within);
+  const std::optional<std::string> read = bounded.read_text();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->size(), within.size());
+  EXPECT_TRUE(*read == within);
+}
+
 }  // namespace
 }  // namespace quillo::platform::qt
