@@ -1,8 +1,18 @@
 // From the shortcut press to the pill's audio starting, on the real application with the tiny
-// voice. Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/read-aloud.mjs
-// The press is timed from the moment the key events leave a client already connected to the X
-// server, the way a keyboard's keys reach it: a key tool's own start-up is not the application's.
-import { readFileSync } from 'node:fs';
+// voice, beside the classic peer: a hot key bound with xbindkeys to `xsel -o | espeak-ng`.
+// Run inside a display: scripts/with-desktop.sh node --experimental-websocket bench/read-aloud.mjs
+// Each round (RUNS=N, 10 by default) reads a selection three ways, one after the other: the
+// application with the selection offered as PRIMARY (its main road), the application with a
+// selection only a copy can reach (the fallback), and the peer on a display of its own, where the
+// same key is bound. The press is timed from the moment the key events leave a client already
+// connected to the X server, the way a keyboard's keys reach it: a key tool's own start-up is not
+// the application's. The peer's audio goes to a pipe the bench reads (this machine has no sound
+// device): its first bytes are the moment espeak-ng would hand them to the sound device.
+import { execFileSync, spawn } from 'node:child_process';
+import { constants, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { Socket } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { startModelHub } from '../tests/fixtures/model-hub.mjs';
 import { launchApp, pageUrls } from '../tests/support/app.mjs';
 import { PageSession, waitForPages } from '../tests/support/cdp.mjs';
@@ -11,15 +21,58 @@ import { startKeyPresser } from '../tests/support/key-presser.mjs';
 import { desktopTools } from '../tests/support/text-window.mjs';
 import { startDisplay } from '../tests/support/x-display.mjs';
 
-const runs = Number(process.env.RUNS ?? 3);
+const runs = Number(process.env.RUNS ?? 10);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const now = () => performance.timeOrigin + performance.now();
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+const scratch = mkdtempSync(join(tmpdir(), 'quillo-read-aloud-'));
 const display = await startDisplay();
+const peerDisplay = await startDisplay();
 const tools = desktopTools(display.display);
+const peerTools = desktopTools(peerDisplay.display);
 const hub = await startModelHub();
 const app = launchApp({ env: { DISPLAY: display.display } });
 const keys = await startKeyPresser(display.display);
-const figures = { keyTrip: [], shortcut: [], copy: [], capture: [], prepare: [], synthesis: [], reply: [], start: [], player: [], total: [], rest: [] };
+const peerKeys = await startKeyPresser(peerDisplay.display);
+
+// The peer: the same key, bound on its own display, its audio into a pipe held open here.
+const audioPipe = join(scratch, 'peer-audio');
+execFileSync('mkfifo', [audioPipe]);
+const audio = new Socket({ fd: openSync(audioPipe, constants.O_RDWR | constants.O_NONBLOCK), readable: true, writable: false });
+let audioChunks = [];
+audio.on('data', () => audioChunks.push(now()));
+const bindings = join(scratch, 'xbindkeysrc');
+writeFileSync(bindings, `"xsel -o | espeak-ng --stdout > '${audioPipe}'"\n  Alt+Mod4 + t\n`);
+const peer = spawn('xbindkeys', ['-n', '-f', bindings], { env: { ...process.env, DISPLAY: peerDisplay.display }, stdio: 'ignore' });
+const peerExited = new Promise((resolve) => peer.on('exit', resolve));
+
+const modes = { primary: 'offered as PRIMARY', fallback: 'reached by the copy' };
+const figures = Object.fromEntries(Object.keys(modes).map((mode) => [mode, {
+  keyTrip: [], shortcut: [], copy: [], capture: [], prepare: [], synthesis: [], reply: [], start: [], player: [], total: [], rest: [],
+}]));
+const peerFigures = { total: [], voice: [], rest: [] };
+
+/** The first section's synthesis as the pill logged it, after `from` characters of its log. */
+const loggedSynthesis = (from) => Number(/\[pill\] section 1\/\d+ \w+ (\d+)ms/.exec(app.output.stderr.slice(from))?.[1] ?? NaN);
+
+/** espeak-ng alone: started with the text on its standard input, to its first audio. */
+async function peerVoiceAlone(text) {
+  const started = now();
+  const voice = spawn('espeak-ng', ['--stdout'], { stdio: ['pipe', 'pipe', 'ignore'] });
+  const first = new Promise((resolve) => voice.stdout.once('data', () => resolve(now())));
+  voice.stdout.resume();
+  voice.stdin.end(text);
+  const firstAt = await first;
+  await new Promise((resolve) => voice.on('close', resolve));
+  return firstAt - started;
+}
+
+/** Waits until the peer's audio has stopped coming for a while: its espeak-ng has ended. */
+async function peerQuiet() {
+  while (audioChunks.length && now() - audioChunks.at(-1) < 400) await sleep(50);
+}
+
 try {
   const pages = await waitForPages(app.port, pageUrls);
   const pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
@@ -43,8 +96,9 @@ try {
     return true;
   })()`);
 
-  for (let run = 0; run < runs; run += 1) {
-    const window = await tools.openTextWindow(`Run ${run + 1} reads this sentence. Then another one follows it.`);
+  /** One press on the application, the selection offered as PRIMARY or only copied. */
+  async function ours(mode, text) {
+    const window = await tools.openTextWindow(text, { primary: mode === 'primary' });
     await pill.evaluate('window.__marks = {}');
     const logged = app.output.stderr.length;
     const press = await keys.down('alt+super+t');
@@ -54,49 +108,99 @@ try {
     for (;;) {
       marks = await pill.evaluate('window.__marks');
       if (marks.playing) break;
-      await new Promise((resolve) => setTimeout(resolve, 10));
+      await sleep(10);
     }
-    const synthesis = Number(/\[pill\] section 1\/\d+ \w+ (\d+)ms/.exec(app.output.stderr.slice(logged))?.[1] ?? NaN);
+    const synthesis = loggedSynthesis(logged);
     const total = marks.playing - pressedAt;
-    figures.keyTrip.push(press.synced - press.sent);
-    figures.shortcut.push(marks.started - pressedAt);
-    figures.copy.push(marks.speak - marks.started);
-    figures.capture.push(marks.speak - pressedAt);
-    figures.prepare.push(marks.recording - marks.speak);
-    figures.synthesis.push(synthesis);
-    figures.player.push(marks.playing - marks.recording - synthesis);
-    figures.reply.push(marks.handed - marks.recording - synthesis);
-    figures.start.push(marks.playing - marks.handed);
-    figures.total.push(total);
-    figures.rest.push(total - synthesis);
-    const last = (key) => figures[key].at(-1).toFixed(0);
+    const f = figures[mode];
+    f.keyTrip.push(press.synced - press.sent);
+    f.shortcut.push(marks.started - pressedAt);
+    f.copy.push(marks.speak - marks.started);
+    f.capture.push(marks.speak - pressedAt);
+    f.prepare.push(marks.recording - marks.speak);
+    f.synthesis.push(synthesis);
+    f.player.push(marks.playing - marks.recording - synthesis);
+    f.reply.push(marks.handed - marks.recording - synthesis);
+    f.start.push(marks.playing - marks.handed);
+    f.total.push(total);
+    f.rest.push(total - synthesis);
+    const last = (key) => f[key].at(-1).toFixed(0);
     console.log(
-      `run ${run + 1}: shortcut ${last('shortcut')} ms (the key's trip to the server ${last('keyTrip')} ms), copy ${last('copy')} ms, ` +
-        `planning and storing ${last('prepare')} ms, synthesis ${synthesis} ms, player ${last('player')} ms ` +
-        `(the voice's answer and the WAV ${last('reply')} ms, the audio's start ${last('start')} ms); ` +
-        `all but the synthesis ${last('rest')} ms`,
+      `  ${mode}: shortcut ${last('shortcut')} ms (the key's trip to the server ${last('keyTrip')} ms), ` +
+        `capture's own ${last('copy')} ms, planning and storing ${last('prepare')} ms, synthesis ${synthesis} ms, ` +
+        `player ${last('player')} ms (the voice's answer and the WAV ${last('reply')} ms, the audio's start ` +
+        `${last('start')} ms); all but the synthesis ${last('rest')} ms`,
     );
     await waitForPillMode(pill, 'idle', 120000);
     await window.stop();
   }
+
+  /** One press on the peer's display, the same selection offered as PRIMARY there. */
+  async function classicPeer(text) {
+    const window = await peerTools.openTextWindow(text, { primary: true });
+    await peerQuiet();
+    audioChunks = [];
+    const press = await peerKeys.down('alt+super+t');
+    await peerKeys.up('alt+super+t');
+    const deadline = now() + 30_000;
+    while (!audioChunks.length) {
+      if (now() > deadline) throw new Error('the peer gave no audio: is xbindkeys running?');
+      await sleep(2);
+    }
+    const total = audioChunks[0] - press.sent;
+    await peerQuiet();
+    await window.stop();
+    const voice = await peerVoiceAlone(text);
+    peerFigures.total.push(total);
+    peerFigures.voice.push(voice);
+    peerFigures.rest.push(total - voice);
+    console.log(`  peer: press to its first audio ${total.toFixed(0)} ms; espeak-ng alone ${voice.toFixed(0)} ms`);
+  }
+
+  for (let run = 0; run < runs; run += 1) {
+    console.log(`round ${run + 1}:`);
+    const text = `Round ${run + 1} reads this sentence. Then another one follows it.`;
+    await ours('primary', text);
+    await ours('fallback', text);
+    await classicPeer(text);
+  }
   pill.close();
 } finally {
+  audio.destroy();
+  if (peer.exitCode === null && peer.signalCode === null) peer.kill('SIGTERM');
+  await peerExited;
   await keys.stop();
+  await peerKeys.stop();
   await app.stop();
   await hub.close();
   await display.stop();
+  await peerDisplay.stop();
+  rmSync(scratch, { recursive: true, force: true });
 }
 
 const ms = (values) => `${median(values).toFixed(0)} ms`;
-console.log(`shortcut to audio playing, median of ${runs} runs on the tiny voice:`);
-console.log(`  the key's trip to the X server           ${ms(figures.keyTrip)} (counted in the shortcut)`);
-console.log(`  shortcut (press to "capture-started")     ${ms(figures.shortcut)}`);
-console.log(`  copy ("capture-started" to "speak")       ${ms(figures.copy)}`);
-console.log(`  capture (press to "speak")                ${ms(figures.capture)}`);
-console.log(`  planning and storing ("speak" to "Recording…") ${ms(figures.prepare)}`);
-console.log(`  first section's synthesis (model's own)   ${ms(figures.synthesis)}`);
-console.log(`  player's load (section ready to playing) ${ms(figures.player)}`);
-console.log(`    of which the voice's answer and the WAV   ${ms(figures.reply)}`);
-console.log(`    and the audio's start (handed to playing) ${ms(figures.start)}`);
-console.log(`  total ${ms(figures.total)}; everything but the synthesis ${ms(figures.rest)} (target 120 ms)`);
+const main = figures.primary;
+console.log(`shortcut to audio playing, median of ${runs} rounds on the tiny voice, the selection offered as PRIMARY:`);
+console.log(`  the key's trip to the X server           ${ms(main.keyTrip)} (counted in the shortcut)`);
+console.log(`  shortcut (press to "capture-started")     ${ms(main.shortcut)}`);
+console.log(`  capture's own ("capture-started" to "speak")  ${ms(main.copy)}`);
+console.log(`  capture (press to "speak")                ${ms(main.capture)}`);
+console.log(`  planning and storing ("speak" to "Recording…") ${ms(main.prepare)}`);
+console.log(`  first section's synthesis (model's own)   ${ms(main.synthesis)}`);
+console.log(`  player's load (section ready to playing) ${ms(main.player)}`);
+console.log(`    of which the voice's answer and the WAV   ${ms(main.reply)}`);
+console.log(`    and the audio's start (handed to playing) ${ms(main.start)}`);
+console.log(`  total ${ms(main.total)}; everything but the synthesis ${ms(main.rest)}`);
+console.log(`the capture's share by where the selection comes from:`);
+for (const [mode, what] of Object.entries(modes)) {
+  const f = figures[mode];
+  console.log(`  ${what}: capture's own ${ms(f.copy)}, press to "speak" ${ms(f.capture)}, ` +
+    `total ${ms(f.total)}, everything but the synthesis ${ms(f.rest)}`);
+}
+console.log('the classic peer (xbindkeys, `xsel -o | espeak-ng`):');
+console.log(`  press to its first audio ${ms(peerFigures.total)}; espeak-ng alone to its first audio ${ms(peerFigures.voice)}; ` +
+  `the rest ${ms(peerFigures.rest)}`);
+const met = median(main.rest) <= median(peerFigures.total);
+console.log(`target: everything but the synthesis (${ms(main.rest)}) at most the peer's press to audio ` +
+  `(${ms(peerFigures.total)}): ${met ? 'met' : 'NOT met'}`);
 console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);

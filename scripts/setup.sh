@@ -10,7 +10,7 @@ packages=(
   libx11-dev libxtst-dev libxfixes-dev libxcb1-dev
   libgtest-dev libgmock-dev
   xvfb xdotool dbus dbus-x11 gnome-keyring chromium xcompmgr
-  openbox trayer xterm x11-utils
+  openbox trayer xterm x11-utils mousepad xsel xbindkeys espeak-ng
   xdg-utils
 )
 # Node.js may come from elsewhere (with its own npm); Debian's packages only when there is none.

@@ -28,21 +28,37 @@ ItemOutcome browser_fallback(const CaptureDevices& devices, const std::optional<
   return devices.import_page(address, kCaptureImportHint);
 }
 
+// A text with something besides white space, trimmed, as the pages get it.
+std::optional<TextItem> selection_item(const std::optional<std::string>& selected) {
+  if (!selected) return std::nullopt;
+  const std::string_view text = text::trim_white_space(*selected);
+  if (text.empty()) return std::nullopt;
+  return TextItem{std::string(text), title_from_text(text), std::nullopt};
+}
+
 }  // namespace
 
 CaptureDevices capture_devices(platform::Platform& platform, platform::HttpClient& http) {
-  return {platform.pasteboard, platform.keyboard, platform.workspace, platform.process_runner, platform.clock,
+  return {platform.primary_selection,
+          platform.pasteboard,
+          platform.keyboard,
+          platform.workspace,
+          platform.process_runner,
+          platform.clock,
           [&http](const std::string& address, std::string_view hint) { return import_page(http, address, hint); }};
 }
 
 ItemOutcome capture_selection(const CaptureDevices& devices) {
   if (!devices.keyboard.accessibility_trusted()) return ItemError{ItemErrorCode::Accessibility, kAccessibilityMessage};
+  // The application holding the selection offers it without a keystroke: nothing is pressed in
+  // the user's window, and the pasteboard stays as the user left it.
+  if (std::optional<TextItem> item = selection_item(devices.primary_selection.read_text())) return *item;
+
   // Read before the copy: the fallback wants the application the user was looking at.
   const std::optional<std::string> front = devices.workspace.frontmost_application_id();
-
-  if (std::optional<std::string> copied = copy_selection_text(devices.pasteboard, devices.keyboard, devices.clock)) {
-    const std::string_view text = text::trim_white_space(*copied);
-    if (!text.empty()) return TextItem{std::string(text), title_from_text(text), std::nullopt};
+  if (std::optional<TextItem> item =
+          selection_item(copy_selection_text(devices.pasteboard, devices.keyboard, devices.clock))) {
+    return *item;
   }
   return browser_fallback(devices, front);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// One capture: the front application's selection, or the page open in a known browser, as a
-// text for the pages, or the reason there is none.
+// One capture: the selection the user made in another application (offered by it, or else copied
+// from the front application), or the page open in a known browser, as a text for the pages, or
+// the reason there is none.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace quillo::capture {
 using PageImport = std::function<ItemOutcome(const std::string& address, std::string_view hint)>;
 
 struct CaptureDevices {
+  platform::PrimarySelection& primary_selection;
   platform::Pasteboard& pasteboard;
   platform::Keyboard& keyboard;
   platform::Workspace& workspace;

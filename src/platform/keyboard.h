@@ -7,8 +7,9 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Whether the system lets this process post keyboard events to other applications.
   virtual bool accessibility_trusted() = 0;
-  // Posts the copy shortcut, key down then key up, carrying no modifier but the copy one;
-  // false when no keystroke could be posted.
+  // Posts the copy shortcut of the window with the focus, keys down then up, carrying no
+  // modifier but the shortcut's own; false when no keystroke was posted: none could be, or that
+  // window has no copy shortcut that is safe to press.
   virtual bool post_copy_keystroke() = 0;
 };
 

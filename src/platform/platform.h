@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "keyboard.h"
 #include "pasteboard.h"
+#include "primary_selection.h"
 #include "bundle_host.h"
 #include "process.h"
 #include "process_runner.h"
@@ -19,6 +20,7 @@ struct Platform {
   Desktop& desktop;
   Keychain& keychain;
   Pasteboard& pasteboard;
+  PrimarySelection& primary_selection;
   Keyboard& keyboard;
   Workspace& workspace;
   ProcessRunner& process_runner;

@@ -1,65 +1,24 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { launchApp, pageUrls } from '../support/app.mjs';
-import { hostBridgeReady, PageSession, waitForPages } from '../support/cdp.mjs';
-import { desktopTools } from '../support/text-window.mjs';
-import { startDisplay } from '../support/x-display.mjs';
+import { captureEvents, startCaptureSession } from '../support/capture-events.mjs';
 
 const shortcut = 'alt+super+t';
 const extraType = 'application/x-quillo-test';
 
-// Records the capture events in the pill page, in order of arrival. Written out again, a
-// payload gives back the text that crossed the bridge, keys in the order they came.
-const recordEvents = `(async () => {
-  window.__captured = [];
-  window.__capturedText = [];
-  for (const name of ['capture-started', 'speak', 'capture-failed']) {
-    await __QUILLO_HOST__.listen(name, (event) => {
-      window.__captured.push({ name, payload: event.payload });
-      window.__capturedText.push(JSON.stringify(event.payload));
-    });
-  }
-  return true;
-})()`;
-
 describe('reading the selection of another X11 application', () => {
-  let display;
-  let app;
+  let session;
   let pill;
   let tools;
 
   before(async () => {
-    // A display of its own: the shortcut grab, the clipboard and the focus must not be shared
-    // with applications of other test files.
-    display = await startDisplay();
-    tools = desktopTools(display.display);
-    app = launchApp({ env: { DISPLAY: display.display } });
-    const pages = await waitForPages(app.port, pageUrls);
-    pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
-    await pill.evaluate(hostBridgeReady);
-    await pill.evaluate(recordEvents);
+    session = await startCaptureSession();
+    ({ pill, tools } = session);
   });
 
   after(async () => {
-    pill?.close();
-    await app?.stop();
-    await display?.stop();
+    await session?.stop();
   });
-
-  /** Waits for the capture's final event and returns every event since the last call. */
-  async function captureEvents() {
-    // A generous bound: only a capture that never ends should reach it.
-    const deadline = Date.now() + 30_000;
-    for (;;) {
-      const events = await pill.evaluate('window.__captured');
-      if (events.some((event) => event.name !== 'capture-started') || Date.now() > deadline) {
-        await pill.evaluate('window.__captured = []');
-        return events;
-      }
-      await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-  }
 
   test('the shortcut copies the selection, held modifiers and all, and the clipboard gets its earlier contents back', async () => {
     const earlier = await tools.ownClipboard('earlier clipboard text', extraType, 'earlier extra data');
@@ -67,7 +26,7 @@ describe('reading the selection of another X11 application', () => {
     try {
       // The shortcut stays held until the text has arrived, as a user's hand may.
       await tools.keyDown(shortcut);
-      const events = await captureEvents();
+      const events = await captureEvents(pill);
       await tools.keyUp(shortcut);
       assert.deepEqual(events, [
         { name: 'capture-started', payload: null },
@@ -95,7 +54,7 @@ describe('reading the selection of another X11 application', () => {
     try {
       await tools.keyDown(shortcut);
       await tools.keyUp(shortcut);
-      const events = await captureEvents();
+      const events = await captureEvents(pill);
       assert.deepEqual(events, [
         { name: 'capture-started', payload: null },
         { name: 'capture-failed', payload: { code: 'empty', message: 'Select some text first.' } },
@@ -112,7 +71,7 @@ describe('reading the selection of another X11 application', () => {
     try {
       await tools.keyDown(shortcut);
       await tools.keyUp(shortcut);
-      const events = await captureEvents();
+      const events = await captureEvents(pill);
       assert.equal(events.at(-1).name, 'speak');
       assert.equal(events.at(-1).payload.text, 'copied but not kept');
       assert.equal(await tools.readClipboard(), '');

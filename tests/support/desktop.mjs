@@ -31,7 +31,8 @@ export async function waitFor(check, { timeoutMs = 10000, intervalMs = 50, what 
   }
 }
 
-function alive(pid) {
+/** Whether the process `pid` is still running. */
+export function alive(pid) {
   try {
     process.kill(pid, 0);
     return true;
@@ -116,7 +117,7 @@ export async function startTrayHost() {
 /** Starts an xterm whose keystrokes end up in `file` (line by line). */
 export async function startTerminal(file, geometry = '60x10+40+60') {
   const terminal = startProcess('xterm', ['-geometry', geometry, '-title', 'typing-target', '-e', 'sh', '-c',
-    // Without signal keys: the pill's copy keystroke (Control+C) must not end the shell.
+    // Without signal keys: a stray Control+C must not end the shell that records the keys.
     `stty -isig; cat > '${file}'`]);
   const id = await waitFor(async () => (await xdotool('search', '--onlyvisible', '--name', '^typing-target$')
     .catch(() => '')).trim(), { what: 'the terminal' });

@@ -21,8 +21,9 @@ export function desktopTools(display) {
   function startHelper(args) {
     const child = spawn(helper, args, { env, stdio: ['ignore', 'pipe', 'ignore'] });
     const exited = new Promise((resolveExit) => child.on('exit', resolveExit));
+    const running = () => child.exitCode === null && child.signalCode === null;
     const stop = async () => {
-      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      if (running()) child.kill('SIGTERM');
       await exited;
     };
     return new Promise((resolveReady, reject) => {
@@ -33,7 +34,7 @@ export function desktopTools(display) {
         const ready = /ready (\d+)/.exec(output);
         if (!ready) return;
         clearTimeout(timer);
-        resolveReady({ windowId: ready[1], stop });
+        resolveReady({ windowId: ready[1], stop, running });
       });
       child.on('error', reject);
     });
@@ -41,17 +42,21 @@ export function desktopTools(display) {
 
   return {
     /**
-     * Opens a text window with `text`, focused, with all of it selected (or nothing).
+     * Opens a text window with `text`, focused, with all of it selected (or nothing); with
+     * `primary`, the selection is offered as the PRIMARY selection too.
      * @param {string} text
-     * @param {{selected?: boolean}} [options]
+     * @param {{selected?: boolean, primary?: boolean}} [options]
      */
-    async openTextWindow(text, { selected = true } = {}) {
-      const window = await startHelper(['text-window', text, selected ? 'all' : 'none']);
+    async openTextWindow(text, { selected = true, primary = false } = {}) {
+      const window = await startHelper(['text-window', text, primary ? 'primary' : selected ? 'all' : 'none']);
       await run('xdotool', ['windowfocus', '--sync', window.windowId], { env });
       return window;
     },
 
-    /** Puts `text` on the clipboard, with `data` under the extra `type`, owned by a helper process. */
+    /**
+     * Puts `text` on the clipboard, with `data` under the extra `type`, owned by a helper process
+     * that ends once it loses the clipboard (`running()` tells).
+     */
     ownClipboard(text, type, data) {
       return startHelper(['clipboard-set', text, type, data]);
     },

@@ -22,7 +22,7 @@ struct Capture : platform::fake::FakeMachine {
 
   Capture() { pasteboard.items = {kEarlier}; }
   CaptureDevices devices() {
-    return {pasteboard, keyboard, workspace, process_runner, clock,
+    return {primary_selection, pasteboard, keyboard, workspace, process_runner, clock,
             [this](const std::string& address, std::string_view hint) {
               imports.emplace_back(address, hint);
               return import_answer;
@@ -45,8 +45,35 @@ TEST(CaptureSelection, UntrustedFailsWithoutTouchingAnything) {
   EXPECT_EQ(c.run(), ItemOutcome(ItemError{ItemErrorCode::Accessibility,
                                            "Allow Quillo in Privacy & Security \u2192 Accessibility, then try again."}));
   EXPECT_EQ(c.pasteboard.calls, 0);
+  EXPECT_EQ(c.primary_selection.reads, 0);
   EXPECT_EQ(c.keyboard.copy_keystrokes, 0);
   EXPECT_EQ(c.workspace.asked, 0);
+}
+
+TEST(CaptureSelection, AnOfferedSelectionIsReadWithoutAKeystrokeOrThePasteboard) {
+  Capture c;
+  c.primary_selection.text = " \n\tThe selected words, one two three four five six seven\u3000 ";
+  c.copies({{{kText, "what a copy would give"}}});
+  EXPECT_EQ(c.run(), ItemOutcome(TextItem{"The selected words, one two three four five six seven",
+                                          "The selected words, one two three four five\u2026", std::nullopt}));
+  EXPECT_EQ(c.primary_selection.reads, 1);
+  EXPECT_EQ(c.keyboard.copy_keystrokes, 0);
+  EXPECT_EQ(c.pasteboard.calls, 0);
+  EXPECT_TRUE(c.clock.sleeps.empty());
+  EXPECT_EQ(c.workspace.asked, 0);
+}
+
+TEST(CaptureSelection, WithoutAnOfferedTextTheCopyFollowsAndRestoresThePasteboard) {
+  for (const std::optional<std::string>& offered : {std::optional<std::string>(), std::optional<std::string>(""),
+                                                    std::optional<std::string>(" \r\n\t\u00a0")}) {
+    Capture c;
+    c.primary_selection.text = offered;
+    c.copies({{{kText, "copied instead"}}});
+    EXPECT_EQ(c.run(), ItemOutcome(TextItem{"copied instead", "copied instead", std::nullopt}));
+    EXPECT_EQ(c.primary_selection.reads, 1);
+    EXPECT_EQ(c.keyboard.copy_keystrokes, 1);
+    EXPECT_EQ(c.pasteboard.items, (std::vector<Item>{kEarlier}));
+  }
 }
 
 TEST(CaptureSelection, CopiedTextArrivesTrimmedAndThePasteboardIsRestored) {

@@ -15,7 +15,13 @@ struct Trigger : platform::fake::FakeMachine {
   int imports = 0;
 
   CaptureDevices devices() {
-    return {pasteboard, keyboard, workspace, process_runner, clock, [this](const std::string&, std::string_view) {
+    return {primary_selection,
+            pasteboard,
+            keyboard,
+            workspace,
+            process_runner,
+            clock,
+            [this](const std::string&, std::string_view) {
               ++imports;
               return ItemOutcome(ItemError{ItemErrorCode::Import, "unused"});
             }};

@@ -1,5 +1,6 @@
 #pragma once
-// The small devices of the fake machine: keyboard, workspace, child processes and the clock.
+// The small devices of the fake machine: primary selection, keyboard, workspace, child processes
+// and the clock.
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -9,10 +10,21 @@
 
 #include "clock.h"
 #include "keyboard.h"
+#include "primary_selection.h"
 #include "process_runner.h"
 #include "workspace.h"
 
 namespace quillo::platform::fake {
+
+class FakePrimarySelection : public PrimarySelection {
+ public:
+  std::optional<std::string> read_text() override {
+    ++reads;
+    return text;
+  }
+  std::optional<std::string> text;  // what the application holding the selection offers
+  int reads = 0;
+};
 
 class FakeKeyboard : public Keyboard {
  public:

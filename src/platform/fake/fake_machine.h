@@ -13,13 +13,14 @@ struct FakeMachine {
   FakeDesktop desktop;
   FakeKeychain keychain;
   FakePasteboard pasteboard;
+  FakePrimarySelection primary_selection;
   FakeKeyboard keyboard;
   FakeWorkspace workspace;
   FakeProcessRunner process_runner;
   FakeClock clock;
 
   Platform platform() {
-    return {process, threads, desktop, keychain, pasteboard, keyboard, workspace, process_runner, clock};
+    return {process, threads, desktop, keychain, pasteboard, primary_selection, keyboard, workspace, process_runner, clock};
   }
 };
 

@@ -11,6 +11,7 @@
 #include "system_clock.h"
 #include "x11_keyboard.h"
 #include "x11_pasteboard.h"
+#include "x11_primary_selection.h"
 #include "x11_workspace.h"
 
 namespace quillo::platform::qt {
@@ -32,7 +33,7 @@ class QtPlatform {
  public:
   QtPlatform(int& argc, char** argv) : desktop_(argc, argv, process_) {}
   Platform platform() {
-    return Platform{process_,  threads_,   desktop_,        keychain_, pasteboard_,
+    return Platform{process_,  threads_,   desktop_,   keychain_,       pasteboard_, primary_selection_,
                     keyboard_, workspace_, process_runner_, clock_};
   }
 
@@ -42,6 +43,7 @@ class QtPlatform {
   QtDesktop desktop_;
   SecretServiceKeychain keychain_;
   X11Pasteboard pasteboard_;
+  X11PrimarySelection primary_selection_;
   X11Keyboard keyboard_;
   PosixProcessRunner process_runner_;
   X11Workspace workspace_{process_runner_};

@@ -28,12 +28,19 @@ namespace {
 
 class QtMenuItem : public MenuItem {
  public:
-  QtMenuItem(std::string id, QAction* action) : id_(std::move(id)), action_(action) {}
+  // `keys_label`, when not empty, is shown in the menu's shortcut column.
+  QtMenuItem(std::string id, QAction* action, QString keys_label = {})
+      : id_(std::move(id)), action_(action), keys_label_(std::move(keys_label)) {}
   const std::string& id() const override { return id_; }
-  std::string text() const override { return action_ ? action_->text().toStdString() : std::string(); }
+  std::string text() const override {
+    return action_ ? action_->text().section('\t', 0, 0).toStdString() : std::string();
+  }
   bool enabled() const override { return action_ && action_->isEnabled(); }
   void set_text(const std::string& text) override {
-    if (action_) action_->setText(QString::fromStdString(text));
+    if (!action_) return;
+    const QString shown = QString::fromStdString(text);
+    // A menu shows what follows a tab in its shortcut column.
+    action_->setText(keys_label_.isEmpty() ? shown : shown + '\t' + keys_label_);
   }
   void set_enabled(bool enabled) override {
     if (action_) action_->setEnabled(enabled);
@@ -43,18 +50,29 @@ class QtMenuItem : public MenuItem {
  private:
   std::string id_;
   QPointer<QAction> action_;
+  QString keys_label_;
 };
 
-// Command is Super in a system-wide shortcut (the grab takes it), and Control in the
-// application's own keys, as Ctrl+Q quits here.
-QKeySequence key_sequence(const Shortcut& shortcut, bool global) {
+// Command is Control in the application's own keys, as Ctrl+Q quits here.
+QKeySequence key_sequence(const Shortcut& shortcut) {
   int keys = Qt::Key_A + (shortcut.key - 'A');
   if (shortcut.key >= '0' && shortcut.key <= '9') keys = Qt::Key_0 + (shortcut.key - '0');
   if (shortcut.modifiers & kShift) keys |= Qt::SHIFT;
-  if (shortcut.modifiers & kControl) keys |= Qt::CTRL;
+  if (shortcut.modifiers & (kControl | kCommand)) keys |= Qt::CTRL;
   if (shortcut.modifiers & kOption) keys |= Qt::ALT;
-  if (shortcut.modifiers & kCommand) keys |= global ? Qt::META : Qt::CTRL;
   return QKeySequence(keys);
+}
+
+// A system-wide shortcut's keys as the desktop names them: Command is the Super key the grab
+// takes, which Qt would call "Meta".
+QString global_keys_label(const Shortcut& shortcut) {
+  QStringList keys;
+  if (shortcut.modifiers & kControl) keys << QStringLiteral("Ctrl");
+  if (shortcut.modifiers & kOption) keys << QStringLiteral("Alt");
+  if (shortcut.modifiers & kShift) keys << QStringLiteral("Shift");
+  if (shortcut.modifiers & kCommand) keys << QStringLiteral("Super");
+  keys << QString(QChar(shortcut.key));
+  return keys.join('+');
 }
 
 struct StandardLook {
@@ -81,7 +99,8 @@ StandardLook standard_look(StandardAction action) {
     // F11 as everywhere on Linux; Qt's own default here is Ctrl+Shift+F.
     case A::FullScreen: return {"Enter Full Screen", QKeySequence(Qt::Key_F11)};
     case A::Minimize: return {"Minimize", QKeySequence(Qt::CTRL | Qt::Key_M)};
-    case A::Zoom: return {"Zoom", {}};
+    // What the item does to a window here; "Zoom" is another desktop's word for it.
+    case A::Zoom: return {"Maximize", {}};
   }
   return {"", {}};
 }
@@ -130,19 +149,26 @@ QtMenus::QtMenus() : owner_(std::make_unique<QObject>()) {}
 QtMenus::~QtMenus() = default;
 
 Result<std::shared_ptr<MenuItem>> QtMenus::make_item(const MenuItemSpec& spec) {
-  auto* action = new QAction(QString::fromStdString(spec.text), owner_.get());
+  auto* action = new QAction(owner_.get());
   action->setEnabled(spec.enabled);
+  QString keys_label;
   if (spec.accelerator) {
     const bool global = std::ranges::find(global_shortcuts_, *spec.accelerator) != global_shortcuts_.end();
-    action->setShortcut(key_sequence(*spec.accelerator, global));
+    // The global shortcut does the work: the menus only name its keys.
+    if (global) {
+      keys_label = global_keys_label(*spec.accelerator);
+    } else {
+      action->setShortcut(key_sequence(*spec.accelerator));
+    }
   }
-  // The global shortcut does the work; the menus only show it.
   action->setShortcutContext(Qt::WidgetShortcut);
   const std::string id = spec.id;
   QObject::connect(action, &QAction::triggered, owner_.get(), [this, id] {
     if (handler_) handler_(id);
   });
-  return std::shared_ptr<MenuItem>(std::make_shared<QtMenuItem>(spec.id, action));
+  auto item = std::make_shared<QtMenuItem>(spec.id, action, keys_label);
+  item->set_text(spec.text);
+  return std::shared_ptr<MenuItem>(std::move(item));
 }
 
 QAction* QtMenus::standard_action(const MenuEntry& entry, QWidget* host, QMenu* parent) {
@@ -190,6 +216,18 @@ QAction* QtMenus::standard_action(const MenuEntry& entry, QWidget* host, QMenu* 
   return action;
 }
 
+template <typename Parent>
+void QtMenus::add_submenu(Parent* parent, const MenuEntry& entry, QWidget* host) {
+  auto* menu = new QMenu(QString::fromStdString(entry.text), parent);
+  fill(menu, entry.entries, host);
+  // A menu whose items all do nothing here (Help holds none) would open on an empty list.
+  if (menu->actions().isEmpty()) {
+    delete menu;
+    return;
+  }
+  parent->addMenu(menu);
+}
+
 void QtMenus::fill(QMenu* menu, const std::vector<MenuEntry>& entries, QWidget* host) {
   for (const MenuEntry& entry : entries) {
     switch (entry.kind) {
@@ -206,7 +244,7 @@ void QtMenus::fill(QMenu* menu, const std::vector<MenuEntry>& entries, QWidget* 
         if (available_here(entry.action)) menu->addAction(standard_action(entry, host, menu));
         break;
       case MenuEntry::Kind::Submenu:
-        fill(menu->addMenu(QString::fromStdString(entry.text)), entry.entries, host);
+        add_submenu(menu, entry, host);
         break;
     }
   }
@@ -220,8 +258,7 @@ Result<void> QtMenus::install_app_menu(Window& host, const std::vector<MenuEntry
   auto* menu_bar = new QMenuBar(window);
   used_shortcuts_.clear();
   for (const MenuEntry& entry : bar) {
-    if (entry.kind != MenuEntry::Kind::Submenu) continue;
-    fill(menu_bar->addMenu(QString::fromStdString(entry.text)), entry.entries, window);
+    if (entry.kind == MenuEntry::Kind::Submenu) add_submenu(menu_bar, entry, window);
   }
   window->layout()->setMenuBar(menu_bar);
   return {};

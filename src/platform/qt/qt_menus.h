@@ -31,6 +31,9 @@ class QtMenus : public Menus {
  private:
   // `host` receives the standard actions that act on a window (close, edit, full screen).
   void fill(QMenu* menu, const std::vector<MenuEntry>& entries, QWidget* host);
+  // Adds the submenu `entry` to a menu or menu bar, unless nothing of it is available here.
+  template <typename Parent>
+  void add_submenu(Parent* parent, const MenuEntry& entry, QWidget* host);
   QAction* standard_action(const MenuEntry& entry, QWidget* host, QMenu* parent);
 
   // The menu outlives the tray icon (a child of owner_) that shows it.

@@ -3,7 +3,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "copy_chord.h"
 #include "x11_connection.h"
+#include "x11_window_class.h"
 
 namespace quillo::platform::qt {
 namespace {
@@ -29,6 +31,15 @@ void release_held_keys(Display* display) {
   }
 }
 
+// The copy keys of the window that key events go to: the one with the input focus.
+CopyChord focused_copy_chord(const X11Connection& connection) {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(connection.display(), &focus, &revert);
+  const std::optional<X11WindowClass> found = focus == PointerRoot ? std::nullopt : window_class_of(connection, focus);
+  return found ? copy_chord_for(found->name, found->class_name) : CopyChord::ControlC;
+}
+
 }  // namespace
 
 bool X11Keyboard::accessibility_trusted() {
@@ -40,13 +51,19 @@ bool X11Keyboard::post_copy_keystroke() {
   const X11KeptConnection::Use use = connection_.use();
   if (!use.connection || !has_xtest(use.connection->display())) return false;
   Display* display = use.connection->display();
+  const CopyChord chord = focused_copy_chord(*use.connection);
+  if (chord == CopyChord::NoCopyKey) return false;
   const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+  const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
   const KeyCode c = XKeysymToKeycode(display, XK_c);
-  if (control == 0 || c == 0) return false;
+  const bool with_shift = chord == CopyChord::ControlShiftC;
+  if (control == 0 || c == 0 || (with_shift && shift == 0)) return false;
   release_held_keys(display);
   XTestFakeKeyEvent(display, control, True, 0);
+  if (with_shift) XTestFakeKeyEvent(display, shift, True, 0);
   XTestFakeKeyEvent(display, c, True, 0);
   XTestFakeKeyEvent(display, c, False, 0);
+  if (with_shift) XTestFakeKeyEvent(display, shift, False, 0);
   XTestFakeKeyEvent(display, control, False, 0);
   XSync(display, False);
   return true;

@@ -10,7 +10,8 @@ class X11Keyboard : public Keyboard {
  public:
   // X11 has no per-application permission: whoever may fake input through XTest is trusted.
   bool accessibility_trusted() override;
-  // Control+C to the window with the input focus.
+  // Control+C to the window with the input focus; Control+Shift+C when it is a terminal's, and
+  // nothing to a terminal that has no copy key.
   bool post_copy_keystroke() override;
 
  private:

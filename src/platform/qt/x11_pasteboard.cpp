@@ -1,6 +1,5 @@
 #include "x11_pasteboard.h"
 
-#include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
@@ -9,32 +8,15 @@
 #include "x11_connection.h"
 #include "x11_selection_owner.h"
 #include "x11_selection_reader.h"
+#include "x11_selection_text.h"
 
 namespace quillo::platform::qt {
 namespace {
-
-using namespace std::chrono_literals;
-
-// How long an owner may take to answer one request before its data counts as missing.
-constexpr auto kOwnerPatience = 1000ms;
 
 // Targets that describe the selection or act on it rather than hold its data: converting
 // DELETE or INSERT_* would change the owner's document.
 constexpr std::array<const char*, 7> kNotData{"TARGETS", "TIMESTAMP",        "MULTIPLE",       "SAVE_TARGETS",
                                              "DELETE",  "INSERT_SELECTION", "INSERT_PROPERTY"};
-
-std::string latin1_to_utf8(const std::string& latin1) {
-  std::string utf8;
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      utf8 += static_cast<char>(c);
-    } else {
-      utf8 += static_cast<char>(0xC0 | (c >> 6));
-      utf8 += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return utf8;
-}
 
 }  // namespace
 
@@ -122,10 +104,7 @@ std::optional<std::string> X11Pasteboard::plain_text() {
   std::lock_guard lock(mutex_);
   Connection* c = connect();
   if (!c) return std::nullopt;
-  if (auto utf8 = c->convert(c->x11.atom("UTF8_STRING")); utf8 && utf8->format == 8) return utf8->bytes;
-  // Owners from before UTF8_STRING offer Latin-1 text only.
-  if (auto latin1 = c->convert(XA_STRING); latin1 && latin1->format == 8) return latin1_to_utf8(latin1->bytes);
-  return std::nullopt;
+  return read_selection_text(*c->reader, c->x11, c->clipboard, kOwnerPatience);
 }
 
 void X11Pasteboard::clear_contents() {

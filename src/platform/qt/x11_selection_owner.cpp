@@ -37,7 +37,7 @@ bool X11SelectionOwner::start() {
   if (!connection->ok() || pipe(wake_) != 0) return false;
   connection_ = std::move(connection);
   window_ = connection_->make_hidden_window(PropertyChangeMask);
-  clipboard_ = connection_->atom("CLIPBOARD");
+  selection_ = connection_->atom(selection_name_);
   targets_ = connection_->atom("TARGETS");
   timestamp_ = connection_->atom("TIMESTAMP");
   incr_ = connection_->atom("INCR");
@@ -97,7 +97,7 @@ void X11SelectionOwner::run() {
 void X11SelectionOwner::on_event(const XEvent& event) {
   if (event.type == SelectionRequest) {
     serve(event.xselectionrequest);
-  } else if (event.type == SelectionClear && event.xselectionclear.selection == clipboard_ &&
+  } else if (event.type == SelectionClear && event.xselectionclear.selection == selection_ &&
              event.xselectionclear.time >= acquired_) {
     // A clear from before our latest ownership is about contents already replaced.
     owning_ = false;
@@ -122,8 +122,8 @@ void X11SelectionOwner::take_ownership() {
     on_event(event);
     return false;
   });
-  XSetSelectionOwner(display, clipboard_, window_, now);
-  owning_ = XGetSelectionOwner(display, clipboard_) == window_;
+  XSetSelectionOwner(display, selection_, window_, now);
+  owning_ = XGetSelectionOwner(display, selection_) == window_;
   acquired_ = now;
   if (!owning_) contents_.clear();
   std::lock_guard lock(mutex_);
@@ -141,7 +141,7 @@ void X11SelectionOwner::serve(const XSelectionRequestEvent& request) {
   reply.selection = request.selection;
   reply.target = request.target;
   reply.time = request.time;
-  const bool served = owning_ && request.selection == clipboard_ && answer(request, property);
+  const bool served = owning_ && request.selection == selection_ && answer(request, property);
   reply.property = served ? property : None;
   XSendEvent(connection_->display(), request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
   XFlush(connection_->display());

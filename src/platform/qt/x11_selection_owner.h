@@ -1,6 +1,7 @@
 #pragma once
-// Holds the CLIPBOARD selection with saved contents and serves them to whoever asks, on a thread
-// with its own X connection: on X11 the contents stay available only while their owner answers.
+// Holds a selection (the CLIPBOARD) with saved contents and serves them to whoever asks, on a
+// thread with its own X connection: on X11 the contents stay available only while their owner
+// answers.
 #include <X11/Xlib.h>
 
 #include <condition_variable>
@@ -22,11 +23,12 @@ class X11SelectionOwner {
  public:
   using Contents = std::vector<std::pair<Atom, std::shared_ptr<const X11SelectionData>>>;
 
-  X11SelectionOwner() = default;
+  // Owns the selection named `selection`: CLIPBOARD unless told otherwise.
+  explicit X11SelectionOwner(const char* selection = "CLIPBOARD") : selection_name_(selection) {}
   ~X11SelectionOwner();
 
-  // Takes CLIPBOARD and serves `contents` (target, data) until another client takes it; true once
-  // the X server has made us the owner.
+  // Takes the selection and serves `contents` (target, data) until another client takes it; true
+  // once the X server has made us the owner.
   bool own(Contents contents);
 
  private:
@@ -45,9 +47,10 @@ class X11SelectionOwner {
   void send_increment(Window requestor, Atom property);
   void drop_stale_transfers();
 
+  const char* selection_name_;
   std::unique_ptr<X11Connection> connection_;
   Window window_ = None;
-  Atom clipboard_ = None;
+  Atom selection_ = None;
   Atom targets_ = None;
   Atom timestamp_ = None;
   Atom incr_ = None;

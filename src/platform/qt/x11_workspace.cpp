@@ -1,7 +1,6 @@
 #include "x11_workspace.h"
 
 #include <X11/Xatom.h>
-#include <X11/Xutil.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "x11_connection.h"
+#include "x11_window_class.h"
 
 namespace quillo::platform::qt {
 namespace {
@@ -32,16 +32,6 @@ Window active_window(const X11Connection& connection) {
   return active == PointerRoot ? None : active;
 }
 
-std::optional<std::string> window_class(Display* display, Window window) {
-  XClassHint hint{};
-  if (!XGetClassHint(display, window, &hint)) return std::nullopt;
-  std::optional<std::string> name;
-  if (hint.res_class && *hint.res_class) name = hint.res_class;
-  if (hint.res_name) XFree(hint.res_name);
-  if (hint.res_class) XFree(hint.res_class);
-  return name;
-}
-
 bool found_in_path(const std::string& program, const std::string& path) {
   std::size_t start = 0;
   while (start <= path.size()) {
@@ -59,18 +49,9 @@ std::optional<std::string> X11Workspace::frontmost_application_id() {
   const X11KeptConnection::Use use = connection_.use();
   if (!use.connection) return std::nullopt;
   const X11Connection& connection = *use.connection;
-  Window window = active_window(connection);
-  while (window != None && window != connection.root()) {
-    if (auto name = window_class(connection.display(), window)) return name;
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(connection.display(), window, &root, &parent, &children, &count)) break;
-    if (children) XFree(children);
-    window = parent;
-  }
-  return std::nullopt;
+  std::optional<X11WindowClass> found = window_class_of(connection, active_window(connection));
+  if (!found) return std::nullopt;
+  return std::move(found->class_name);
 }
 
 void X11Workspace::open_accessibility_settings() {

@@ -151,7 +151,27 @@ TEST_F(QtMenusTest, AcceleratorsShowCtrlForTheApplicationsKeysAndSuperForTheSyst
   QMenu& menu = app_menu_installed({MenuEntry::submenu("Quillo", {MenuEntry::of_item(*quit), MenuEntry::of_item(*read)})});
 
   EXPECT_EQ(action_named(menu, "Quit Quillo")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-  EXPECT_EQ(action_named(menu, "Read Selection")->shortcut(), QKeySequence(Qt::ALT | Qt::META | Qt::Key_T));
+  // Qt would name Super "Meta"; the shortcut column shows the keys as the desktop names them.
+  QAction* shown = action_named(menu, "Read Selection\tAlt+Super+T");
+  ASSERT_NE(shown, nullptr) << texts_of(menu).join(" | ").toStdString();
+  EXPECT_TRUE(shown->shortcut().isEmpty());
+  EXPECT_EQ((*read)->text(), "Read Selection");
+  (*read)->set_text("Read Again");
+  EXPECT_EQ(shown->text(), "Read Again\tAlt+Super+T");
+  EXPECT_EQ((*read)->text(), "Read Again");
+}
+
+TEST_F(QtMenusTest, MenuBarNamesTheWindowsMaximizeAndLeavesOutTheEmptyHelpMenu) {
+  app_menu_installed(standard_menu_bar("Quillo"));
+  QStringList titles;
+  for (QAction* action : host_.menu_bar()->actions()) titles << action->text();
+  EXPECT_EQ(titles, (QStringList{"Quillo", "File", "Edit", "View", "Window"}));
+  QMenu* window = menu_named(*host_.menu_bar(), "Window");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(texts_of(*window), (QStringList{"Minimize", "Maximize", "---", "Close Window"}));
+  host_.show();
+  action_named(*window, "Maximize")->trigger();
+  EXPECT_TRUE(host_.isMaximized());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // Before Xlib, whose macros (None, Bool) break gtest's headers.
 #include <gtest/gtest.h>
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <filesystem>
@@ -46,6 +47,12 @@ class X11KeyboardTest : public NeedsDisplay {
       return codes.size() == count;
     });
     return codes;
+  }
+
+  void set_class(const char* name, const char* class_name) {
+    XClassHint hint{const_cast<char*>(name), const_cast<char*>(class_name)};
+    XSetClassHint(x11.display(), target, &hint);
+    XSync(x11.display(), False);
   }
 
   // Gives `code` the one symbol `sym`, put back after the test.
@@ -99,6 +106,27 @@ TEST_F(X11KeyboardTest, CopyKeystrokesShareOneConnectionAndFollowTheCurrentKeybo
   ASSERT_TRUE(keyboard.post_copy_keystroke());
   EXPECT_EQ(presses(2), (std::vector<unsigned>{control, moved}));
   EXPECT_EQ(open_descriptors(), before + 1);
+}
+
+// In a terminal Control+C is the interrupt key, which would stop the user's job: a terminal gets
+// Control+Shift+C, or no keystroke at all when it has no copy key (xterm reads Control+Shift+C as
+// Control+C too).
+TEST_F(X11KeyboardTest, TerminalsGetTheirCopyKeysAndNeverControlC) {
+  X11Keyboard keyboard;
+  const KeyCode control = XKeysymToKeycode(x11.display(), XK_Control_L);
+  const KeyCode shift = XKeysymToKeycode(x11.display(), XK_Shift_L);
+  const KeyCode c = XKeysymToKeycode(x11.display(), XK_c);
+
+  set_class("kitty", "kitty");
+  ASSERT_TRUE(keyboard.post_copy_keystroke());
+  EXPECT_EQ(presses(3), (std::vector<unsigned>{control, shift, c}));
+
+  set_class("xterm", "XTerm");
+  EXPECT_FALSE(keyboard.post_copy_keystroke());
+  // Any key the terminal had been sent would arrive before the editor's.
+  set_class("mousepad", "Mousepad");
+  ASSERT_TRUE(keyboard.post_copy_keystroke());
+  EXPECT_EQ(presses(2), (std::vector<unsigned>{control, c}));
 }
 
 }  // namespace
