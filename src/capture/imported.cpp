@@ -122,7 +122,8 @@ ItemOutcome decide_import(Imported imported, const std::string& address, std::st
     std::string title = imported.title ? std::move(*imported.title) : title_from_text(*imported.text);
     return TextItem{std::move(*imported.text), std::move(title), address};
   }
-  if (imported.error) return ItemError{ItemErrorCode::Import, text::one_line_message(*imported.error, kServiceMessageChars)};
+  if (imported.error)
+    return ItemError{ItemErrorCode::Import, text::one_line_message(*imported.error, kServiceMessageChars)};
   return import_failure(hint);
 }
 

@@ -38,10 +38,10 @@ struct HttpResponse {
 
 // Why a POST gave no answer.
 enum class PostFailure {
-  Unreachable,  // no connection to the host: offline, a name that does not resolve, nothing listening
-  TooLarge,     // the answer announced or sent more than the size limit
+  Unreachable,       // no connection to the host: offline, a name that does not resolve, nothing listening
+  TooLarge,          // the answer announced or sent more than the size limit
   TooManyRedirects,  // more redirects than the limit, each of which could have been followed
-  Other,        // any other transport failure, a refused redirect, or no complete answer in time
+  Other,             // any other transport failure, a refused redirect, or no complete answer in time
 };
 
 using PostResult = std::variant<HttpResponse, PostFailure>;

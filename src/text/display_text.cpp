@@ -10,10 +10,14 @@ namespace {
 
 std::string escape_of(char32_t c, bool invalid_byte) {
   switch (c) {
-    case '\n': return "\\n";
-    case '\r': return "\\r";
-    case '\t': return "\\t";
-    default: break;
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      break;
   }
   char buffer[16];
   std::snprintf(buffer, sizeof buffer, invalid_byte || c < 0x100 ? "\\x%02x" : "\\u%04x", static_cast<unsigned>(c));

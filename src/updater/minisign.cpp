@@ -111,7 +111,8 @@ Result<void> verify_minisign(const MinisignKey& key, std::string_view signature_
                        reinterpret_cast<const unsigned char*>(message.data()), message.size(), nullptr, 0);
     signed_data = hash;
   }
-  if (!verifies(signature->signature.data(), signed_data, key)) return Error{"the signature does not match the archive"};
+  if (!verifies(signature->signature.data(), signed_data, key))
+    return Error{"the signature does not match the archive"};
   return check_minisign_signature(key, *signature);
 }
 

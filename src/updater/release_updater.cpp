@@ -51,7 +51,8 @@ Result<void> ReleaseUpdater::download_and_install(const AnnouncedUpdate& update)
   const platform::HttpLimits limits{std::chrono::seconds(30), std::chrono::minutes(30), 5, source_.archive_size_limit};
   Result<long> status = http_.download(update.url, limits, archive);
   if (!status) return Error{"downloading the release: " + status.error()};
-  if (*status != 200) return Error{"downloading the release: HTTP status " + std::to_string(*status) + " from " + update.url};
+  if (*status != 200)
+    return Error{"downloading the release: HTTP status " + std::to_string(*status) + " from " + update.url};
   if (Result<void> verified = verify_minisign_file(*key, *signature, archive); !verified) {
     return Error{"verifying the release: " + verified.error()};
   }

@@ -97,8 +97,9 @@ TEST(ImportClient, RedirectsAreFollowedUpToThreeWithinTheOriginAndTheSourceStays
   {
     LoopbackHttpServer server(hops(4));
     EXPECT_EQ(import_page(http, endpoint_of(server), "https://short.example/x", kCaptureImportHint),
-              ItemOutcome(ItemError{ItemErrorCode::Import, "Couldn't read this page. The import service redirected "
-                                                           "too many times. Select the text instead."}));
+              ItemOutcome(ItemError{ItemErrorCode::Import,
+                                    "Couldn't read this page. The import service redirected "
+                                    "too many times. Select the text instead."}));
     EXPECT_EQ(server.requests().size(), 4u);
   }
   {
@@ -106,8 +107,9 @@ TEST(ImportClient, RedirectsAreFollowedUpToThreeWithinTheOriginAndTheSourceStays
       return HttpReply{http_response(302, "", "Location: /api/import\r\n")};
     });
     EXPECT_EQ(import_page(http, endpoint_of(loop), "https://a.example", kCommandImportHint),
-              ItemOutcome(ItemError{ItemErrorCode::Import, "Couldn't read this page. The import service redirected "
-                                                           "too many times. Paste the text instead."}));
+              ItemOutcome(ItemError{ItemErrorCode::Import,
+                                    "Couldn't read this page. The import service redirected "
+                                    "too many times. Paste the text instead."}));
     EXPECT_EQ(loop.requests().size(), 4u);
   }
 }
@@ -141,7 +143,11 @@ TEST(ImportClient, OtherRedirectAnswersAndAmbiguousLocationsAreFailuresThatReach
     std::string headers;
   };
   const Case cases[] = {
-      {300, away}, {305, away}, {306, away}, {399, away}, {304, ""},
+      {300, away},
+      {305, away},
+      {306, away},
+      {399, away},
+      {304, ""},
       {302, ""},  // nothing to follow
       // Two Location headers: whichever one a client picked, the answer is not one address.
       {302, away + "Location: /api/other\r\n"},

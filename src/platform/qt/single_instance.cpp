@@ -1,12 +1,12 @@
 #include "single_instance.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace quillo::platform::qt {
 namespace {
@@ -19,8 +19,7 @@ constexpr int kWriteTimeoutMs = 2000;
 bool peer_is_this_user(qintptr descriptor) {
   ucred peer{};
   socklen_t length = sizeof peer;
-  return getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 &&
-         peer.uid == getuid();
+  return getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == getuid();
 }
 
 void handle_message(QLocalSocket* socket, const SingleInstance::Handler& handler) {
@@ -48,7 +47,7 @@ InstanceChannel SingleInstance::channel_for(const std::string& identifier, const
   const QString path = QDir(runtime_dir).filePath(name);
   // A socket address holds 108 bytes, of which Qt 6.4 takes at most 106 for a path. It binds the
   // socket first in a fresh folder beside its final path (ten bytes longer than the folder that
-  // holds it), then renames it into place: both paths must fit.
+  // holds it; a few more are kept in reserve), then renames it into place: both paths must fit.
   constexpr std::size_t kLongestPath = sizeof(sockaddr_un::sun_path) - 2;
   constexpr std::size_t kQtStagingBytes = 16;
   if (static_cast<std::size_t>(QFile::encodeName(path).size()) <= kLongestPath &&
@@ -75,8 +74,7 @@ bool SingleInstance::hand_over_to_running(const InstanceChannel& channel, const 
 
 bool SingleInstance::listen(const InstanceChannel& channel, Handler handler) {
   server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(channel.abstract ? QLocalServer::AbstractNamespaceOption
-                                             : QLocalServer::UserAccessOption);
+  server_->setSocketOptions(channel.abstract ? QLocalServer::AbstractNamespaceOption : QLocalServer::UserAccessOption);
   if (!server_->listen(channel.name)) {
     // A crashed instance leaves its socket file behind; nobody answered on it above. An abstract
     // name goes with its process.
@@ -93,7 +91,8 @@ bool SingleInstance::listen(const InstanceChannel& channel, Handler handler) {
         socket->deleteLater();
         continue;
       }
-      QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, handler] { handle_message(socket, handler); });
+      QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                       [socket, handler] { handle_message(socket, handler); });
     }
   });
   return true;

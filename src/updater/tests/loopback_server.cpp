@@ -86,8 +86,8 @@ void LoopbackServer::answer(int client) {
   const std::optional<std::size_t> announced =
       route.announced ? *route.announced : route.body.size() + (route.cut_short ? 1000 : 0);
   const std::string length = announced ? "Content-Length: " + std::to_string(*announced) + "\r\n" : "";
-  send_all(client, "HTTP/1.1 " + std::to_string(route.status) + " Status\r\n" + length +
-                       "Connection: close\r\n\r\n" + route.body);
+  send_all(client, "HTTP/1.1 " + std::to_string(route.status) + " Status\r\n" + length + "Connection: close\r\n\r\n" +
+                       route.body);
 }
 
 }  // namespace quillo::updater::testing

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -55,7 +55,7 @@ class ReleaseUpdaterTest : public ::testing::Test {
  protected:
   ReleaseUpdaterTest()
       : root_(fs::temp_directory_path() / ("quillo-release-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         installed_(root_ / "Quillo"),
         scratch_(root_.string() + "-tmp"),
         installation_(installed_.string(), "quillo") {
@@ -197,7 +197,7 @@ TEST_F(ReleaseUpdaterTest, MetadataOverOneMebibyteIsRefusedUnread) {
   const std::string padding(kReleaseMetadataLimit, ' ');
   const std::string valid = R"({"version":"0.2.0","url":"http://a/b","signature":""})";
   const Route cases[] = {
-      {200, "", false, std::optional<std::size_t>(1200u << 20)},  // announced, nothing sent
+      {200, "", false, std::optional<std::size_t>(1200u << 20)},    // announced, nothing sent
       {200, valid + padding, false, std::optional<std::size_t>()},  // streamed without a length
       {200, valid + padding},
   };
@@ -220,7 +220,8 @@ TEST_F(ReleaseUpdaterTest, ASignatureThatCannotVerifyIsRefusedBeforeTheArchiveIs
   altered_comment.replace(altered_comment.find("timestamp:0"), 11, "timestamp:1");
   const std::pair<std::string, std::string> cases[] = {
       {"", "the signature is not a minisign signature file"},
-      {"untrusted comment: x\nnot base64\ntrusted comment: y\nAAAA\n", "the signature is not a minisign signature file"},
+      {"untrusted comment: x\nnot base64\ntrusted comment: y\nAAAA\n",
+       "the signature is not a minisign signature file"},
       {sign(make_test_key(), archive), "the signature was made with another key"},
       {altered_comment, "the trusted comment's signature does not verify"},
       // Over the whole archive: it could be checked only with the archive in memory.
@@ -251,11 +252,17 @@ TEST_F(ReleaseUpdaterTest, AnArchiveOverTheSizeLimitIsRefusedAndLeavesNothingBeh
     std::string error;
   };
   const Case cases[] = {
-      {"announced", {200, "", false, std::optional<std::size_t>(kReleaseArchiveLimit + 1)}, kReleaseArchiveLimit,
+      {"announced",
+       {200, "", false, std::optional<std::size_t>(kReleaseArchiveLimit + 1)},
+       kReleaseArchiveLimit,
        "downloading the release: the answer is larger than 536870912 bytes"},
-      {"streamed without a length", {200, unannounced_junk, false, std::optional<std::size_t>()}, 64u << 10,
+      {"streamed without a length",
+       {200, unannounced_junk, false, std::optional<std::size_t>()},
+       64u << 10,
        "downloading the release: the answer is larger than 65536 bytes"},
-      {"streamed with a length", {200, unannounced_junk}, 64u << 10,
+      {"streamed with a length",
+       {200, unannounced_junk},
+       64u << 10,
        "downloading the release: the answer is larger than 65536 bytes"},
   };
   for (const Case& c : cases) {

@@ -61,7 +61,8 @@ TEST(SingleInstance, ARuntimeFolderTooDeepForASocketPathStillKeepsOneInstance) {
 
 TEST(SingleInstance, TheChannelIsTheUsersOwn) {
   const QString uid = QString::number(getuid());
-  EXPECT_EQ(SingleInstance::channel_for("com.quillo.mac", "/run/user/1000").name, "/run/user/1000/com.quillo.mac-" + uid);
+  EXPECT_EQ(SingleInstance::channel_for("com.quillo.mac", "/run/user/1000").name,
+            "/run/user/1000/com.quillo.mac-" + uid);
   // Relative runtime folders are ignored, as the XDG rules ask.
   EXPECT_EQ(SingleInstance::channel_for("com.quillo.mac", "run").name, "com.quillo.mac-" + uid);
   EXPECT_EQ(SingleInstance::channel_for("com.quillo.mac", "").name, "com.quillo.mac-" + uid);
