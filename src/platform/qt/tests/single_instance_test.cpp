@@ -51,7 +51,9 @@ TEST(SingleInstance, ARuntimeFolderTooDeepForASocketPathStillKeepsOneInstance) {
     ASSERT_TRUE(running.listen(channel, [&received](const auto& args, const auto&) { received.args = args; }));
     // An abstract name cannot be taken twice. (A socket file is: the launch that finds nobody
     // answering on it replaces what a crashed instance left.)
-    if (channel.abstract) EXPECT_FALSE(SingleInstance().listen(channel, [](const auto&, const auto&) {}));
+    if (channel.abstract) {
+      EXPECT_FALSE(SingleInstance().listen(channel, [](const auto&, const auto&) {}));
+    }
     ASSERT_TRUE(SingleInstance::hand_over_to_running(channel, {"--from-second"}));
     wait_for(received);
     EXPECT_EQ(received.args, std::vector<std::string>{"--from-second"});
