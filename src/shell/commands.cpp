@@ -87,12 +87,15 @@ bool CommandSurface::dispatch(platform::AppHandle& app, platform::Invocation cal
 }
 
 void CommandSurface::ask(platform::AppHandle& app, const platform::Invocation& call) {
-  app.tasks().start_task([&app, call, questions = questions_] {
+  // The place is taken here, in the order of the calls; the task may run after a later call's.
+  app.tasks().start_task([&app, call, place = questions_->take_place()] {
     const CommandArgs args(call.command, call.args_json);
     Result<std::string> message = args.string("message");
-    if (!message) return call.responder.reject(message.error());
-    Result<std::string> ok = args.string("ok");
-    if (!ok) return call.responder.reject(ok.error());
+    Result<std::string> ok = message ? args.string("ok") : Result<std::string>(Error{message.error()});
+    if (!ok) {
+      place->pass();
+      return call.responder.reject(ok.error());
+    }
     auto answer = std::make_shared<AskAnswer>(call.responder);
     platform::MessageDialog dialog;
     dialog.style = platform::DialogStyle::Warning;
@@ -100,7 +103,7 @@ void CommandSurface::ask(platform::AppHandle& app, const platform::Invocation& c
     dialog.title = text::shortened(*message, kAskMessageChars);
     dialog.buttons = {text::shortened(*ok, kAskButtonChars), "Cancel"};
     dialog.on_answer = [answer](std::optional<std::size_t> button) { answer->answer(button == 0u); };
-    questions->ask(app.dialogs(), std::move(dialog));
+    place->ask(app.dialogs(), std::move(dialog));
   });
 }
 

@@ -1,5 +1,8 @@
 #include "question_line.h"
 
+#include <functional>
+#include <utility>
+
 namespace quillo::shell {
 namespace {
 
@@ -19,41 +22,59 @@ class Turn {
 
 }  // namespace
 
-void QuestionLine::ask(platform::Dialogs& dialogs, platform::MessageDialog dialog) {
-  {
-    std::lock_guard lock(mutex_);
-    if (showing_) {
-      waiting_.emplace_back(&dialogs, std::move(dialog));
-      return;
+QuestionLine::Place::~Place() { pass(); }
+
+void QuestionLine::Place::ask(platform::Dialogs& dialogs, platform::MessageDialog dialog) {
+  if (std::exchange(used_, true)) return;
+  line_->arrive(number_, Question{&dialogs, std::move(dialog)});
+}
+
+void QuestionLine::Place::pass() {
+  if (std::exchange(used_, true)) return;
+  line_->arrive(number_, std::nullopt);
+}
+
+std::shared_ptr<QuestionLine::Place> QuestionLine::take_place() {
+  std::lock_guard lock(mutex_);
+  return std::make_shared<Place>(shared_from_this(), next_place_++);
+}
+
+void QuestionLine::arrive(std::uint64_t number, std::optional<Question> question) {
+  std::unique_lock lock(mutex_);
+  arrived_.emplace(number, std::move(question));
+  pump(std::move(lock));
+}
+
+void QuestionLine::pump(std::unique_lock<std::mutex> lock) {
+  while (!showing_) {
+    auto next = arrived_.find(turn_);
+    if (next == arrived_.end()) return;
+    std::optional<Question> question = std::move(next->second);
+    arrived_.erase(next);
+    if (!question) {
+      ++turn_;
+      continue;
     }
     showing_ = true;
+    lock.unlock();
+    auto turn = std::make_shared<Turn>([line = weak_from_this()] {
+      if (auto alive = line.lock()) alive->turn_ended();
+    });
+    question->dialog.on_answer = [turn,
+                                  answer = std::move(question->dialog.on_answer)](std::optional<std::size_t> button) {
+      if (answer) answer(button);
+      turn->end();
+    };
+    question->dialogs->present(std::move(question->dialog));
+    return;
   }
-  show(dialogs, std::move(dialog));
 }
 
-void QuestionLine::show(platform::Dialogs& dialogs, platform::MessageDialog dialog) {
-  auto turn = std::make_shared<Turn>([line = weak_from_this()] {
-    if (auto alive = line.lock()) alive->next();
-  });
-  dialog.on_answer = [turn, answer = std::move(dialog.on_answer)](std::optional<std::size_t> button) {
-    if (answer) answer(button);
-    turn->end();
-  };
-  dialogs.present(std::move(dialog));
-}
-
-void QuestionLine::next() {
-  std::pair<platform::Dialogs*, platform::MessageDialog> waiting;
-  {
-    std::lock_guard lock(mutex_);
-    if (waiting_.empty()) {
-      showing_ = false;
-      return;
-    }
-    waiting = std::move(waiting_.front());
-    waiting_.pop_front();
-  }
-  show(*waiting.first, std::move(waiting.second));
+void QuestionLine::turn_ended() {
+  std::unique_lock lock(mutex_);
+  showing_ = false;
+  ++turn_;
+  pump(std::move(lock));
 }
 
 }  // namespace quillo::shell

@@ -1,11 +1,12 @@
 #pragma once
-// The pages' questions, one at a time: a question asked while another is shown waits until that
-// one is answered or gone. A page that asks thirty times at once would otherwise stack thirty
-// dialogs over each other.
-#include <deque>
+// The pages' questions, one at a time and in the order they were asked: a question waits until
+// every one asked before it was answered or went away. A page that asks thirty times at once
+// would otherwise stack thirty dialogs over each other.
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <utility>
+#include <optional>
 
 #include "dialogs.h"
 
@@ -13,18 +14,43 @@ namespace quillo::shell {
 
 class QuestionLine : public std::enable_shared_from_this<QuestionLine> {
  public:
-  // Presents `dialog` now when no question is shown, else after those asked before it. Safe on
-  // any thread.
-  void ask(platform::Dialogs& dialogs, platform::MessageDialog dialog);
+  // A place in the line, taken when the question is asked, before its text is known. A place
+  // dropped without a question gives its turn to the next.
+  class Place {
+   public:
+    Place(std::shared_ptr<QuestionLine> line, std::uint64_t number) : line_(std::move(line)), number_(number) {}
+    Place(const Place&) = delete;
+    Place& operator=(const Place&) = delete;
+    ~Place();
+    // Presents `dialog` when its turn comes. Safe on any thread; once only, or `pass`.
+    void ask(platform::Dialogs& dialogs, platform::MessageDialog dialog);
+    // Gives the turn to the next place: there is no question after all.
+    void pass();
+
+   private:
+    std::shared_ptr<QuestionLine> line_;
+    std::uint64_t number_;
+    bool used_ = false;
+  };
+
+  std::shared_ptr<Place> take_place();
 
  private:
-  void show(platform::Dialogs& dialogs, platform::MessageDialog dialog);
-  // The shown question was answered or went away: the next one, if any, is shown.
-  void next();
+  struct Question {
+    platform::Dialogs* dialogs;
+    platform::MessageDialog dialog;
+  };
+  // A place's question, or none when the place was given up.
+  void arrive(std::uint64_t number, std::optional<Question> question);
+  // Shows the next question if it is its turn and nothing is shown.
+  void pump(std::unique_lock<std::mutex> lock);
+  void turn_ended();
 
   std::mutex mutex_;
+  std::uint64_t next_place_ = 0;
+  std::uint64_t turn_ = 0;
   bool showing_ = false;
-  std::deque<std::pair<platform::Dialogs*, platform::MessageDialog>> waiting_;
+  std::map<std::uint64_t, std::optional<Question>> arrived_;
 };
 
 }  // namespace quillo::shell

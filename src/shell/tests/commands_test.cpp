@@ -27,7 +27,8 @@ class Commands : public ::testing::Test {
  protected:
   // Calls a command as a page of `label` would; answers that come from tasks are in once the
   // tasks have settled.
-  std::shared_ptr<Answer> call(const std::string& name, const std::string& args, const std::string& label = "pill") {
+  std::shared_ptr<Answer> call(const std::string& name, const std::string& args, const std::string& label = "pill",
+                               bool settle = true) {
     auto answer = std::make_shared<Answer>();
     platform::Responder responder([answer, this](bool ok, const Json& value) {
       std::lock_guard lock(mutex);
@@ -37,7 +38,9 @@ class Commands : public ::testing::Test {
       answer->text = value.dump();
     });
     answer->handled = surface.dispatch(app, platform::Invocation{label, name, args, responder});
-    EXPECT_TRUE(machine.desktop.tasks.settle());
+    if (settle) {
+      EXPECT_TRUE(machine.desktop.tasks.settle());
+    }
     return answer;
   }
 
@@ -244,10 +247,15 @@ TEST_F(Commands, AskShowsAtMostABoundedTextWhateverThePageSends) {
 }
 
 TEST_F(Commands, QuestionsAskedAtOnceAreShownOneAtATimeInTheirOrder) {
+  // The calls' tasks run side by side, in any order; a call whose arguments are refused takes no
+  // turn.
   std::vector<std::shared_ptr<Answer>> answers;
   for (int i = 0; i < 30; ++i) {
-    answers.push_back(call("ask", Json{{"message", "Question " + std::to_string(i)}, {"ok", "Yes"}}.dump()));
+    answers.push_back(
+        call("ask", Json{{"message", "Question " + std::to_string(i)}, {"ok", "Yes"}}.dump(), "main", false));
+    if (i == 10) call("ask", R"({"message":"No button"})", "main", false);
   }
+  ASSERT_TRUE(machine.desktop.tasks.settle());
   ASSERT_EQ(machine.desktop.dialogs.presented.size(), 1u);
   for (int i = 0; i < 30; ++i) {
     SCOPED_TRACE(i);
