@@ -2,11 +2,17 @@
 
 #include <cstdint>
 
+#include "display_text.h"
 #include "text_rules.h"
 #include "unicode_text.h"
 
 namespace quillo::capture {
 namespace {
+
+// The service's own words are shown in a line of the composer or the pill: a few sentences at
+// most. Megabytes of them would freeze the page; line breaks and bidirectional overrides would let
+// the service dress its words as something else.
+constexpr std::size_t kServiceMessageChars = 300;
 
 using Json = nlohmann::json;
 
@@ -102,6 +108,9 @@ ItemError import_transport_failure(platform::PostFailure failure, std::string_vi
       return {ItemErrorCode::Import, "Reconnect to import an article."};
     case platform::PostFailure::TooLarge:
       return {ItemErrorCode::Import, "This article is longer than 250,000 characters. " + std::string(hint)};
+    case platform::PostFailure::TooManyRedirects:
+      return {ItemErrorCode::Import,
+              "Couldn't read this page. The import service redirected too many times. " + std::string(hint)};
     case platform::PostFailure::Other:
       break;
   }
@@ -113,7 +122,8 @@ ItemOutcome decide_import(Imported imported, const std::string& address, std::st
     std::string title = imported.title ? std::move(*imported.title) : title_from_text(*imported.text);
     return TextItem{std::move(*imported.text), std::move(title), address};
   }
-  if (imported.error) return ItemError{ItemErrorCode::Import, std::move(*imported.error)};
+  if (imported.error)
+    return ItemError{ItemErrorCode::Import, text::one_line_message(*imported.error, kServiceMessageChars)};
   return import_failure(hint);
 }
 

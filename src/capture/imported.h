@@ -25,11 +25,12 @@ std::optional<Imported> read_imported(std::string_view body);
 ItemError import_failure(std::string_view hint);
 
 // What the user reads when the exchange with the service gave no answer: the connection named
-// when it was the cause, the size when the answer was too large to be an article, else the
-// generic failure.
+// when it was the cause, the size when the answer was too large to be an article, the redirects
+// when there were too many, else the generic failure.
 ItemError import_transport_failure(platform::PostFailure failure, std::string_view hint);
 
-// A usable text wins; else the service's own error; else the generic failure.
+// A usable text wins; else the service's own error, on one line of at most 300 characters without
+// control characters; else the generic failure.
 ItemOutcome decide_import(Imported imported, const std::string& address, std::string_view hint);
 
 }  // namespace quillo::capture

@@ -5,6 +5,7 @@
 
 #include "address_policy.h"
 #include "command_args.h"
+#include "display_text.h"
 #include "import_client.h"
 #include "items.h"
 #include "pill_drag.h"
@@ -23,6 +24,8 @@ constexpr std::size_t kAskMessageChars = 2000;
 constexpr std::size_t kAskButtonChars = 80;
 // A provider name is a word; an error quoting a page's megabytes would travel back whole.
 constexpr std::size_t kQuotedNameChars = 80;
+// A page's log line: a few words and numbers. Standard error takes it as one line of text.
+constexpr std::size_t kLogLineChars = 2000;
 
 std::string unknown_provider(const std::string& provider) {
   return "Unknown provider: " + text::shortened(provider, kQuotedNameChars);
@@ -84,12 +87,15 @@ bool CommandSurface::dispatch(platform::AppHandle& app, platform::Invocation cal
 }
 
 void CommandSurface::ask(platform::AppHandle& app, const platform::Invocation& call) {
-  app.tasks().start_task([&app, call] {
+  // The place is taken here, in the order of the calls; the task may run after a later call's.
+  app.tasks().start_task([&app, call, place = questions_->take_place()] {
     const CommandArgs args(call.command, call.args_json);
     Result<std::string> message = args.string("message");
-    if (!message) return call.responder.reject(message.error());
-    Result<std::string> ok = args.string("ok");
-    if (!ok) return call.responder.reject(ok.error());
+    Result<std::string> ok = message ? args.string("ok") : Result<std::string>(Error{message.error()});
+    if (!ok) {
+      place->pass();
+      return call.responder.reject(ok.error());
+    }
     auto answer = std::make_shared<AskAnswer>(call.responder);
     platform::MessageDialog dialog;
     dialog.style = platform::DialogStyle::Warning;
@@ -97,7 +103,7 @@ void CommandSurface::ask(platform::AppHandle& app, const platform::Invocation& c
     dialog.title = text::shortened(*message, kAskMessageChars);
     dialog.buttons = {text::shortened(*ok, kAskButtonChars), "Cancel"};
     dialog.on_answer = [answer](std::optional<std::size_t> button) { answer->answer(button == 0u); };
-    app.dialogs().present(std::move(dialog));
+    place->ask(app.dialogs(), std::move(dialog));
   });
 }
 
@@ -105,7 +111,7 @@ void CommandSurface::log(const platform::Invocation& call) {
   const CommandArgs args(call.command, call.args_json);
   Result<std::string> message = args.string("message");
   if (!message) return call.responder.reject(message.error());
-  platform_.process.print_to_stderr("[pill] " + *message);
+  platform_.process.print_to_stderr("[pill] " + text::escaped_log_line(*message, kLogLineChars));
   call.responder.resolve(nullptr);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The commands pages call on the native side.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app.h"
 #include "items.h"
 #include "platform.h"
+#include "question_line.h"
 
 namespace quillo::shell {
 
@@ -36,6 +38,7 @@ class CommandSurface {
 
   platform::Platform& platform_;
   ImportPage import_page_;
+  std::shared_ptr<QuestionLine> questions_ = std::make_shared<QuestionLine>();
 };
 
 }  // namespace quillo::shell

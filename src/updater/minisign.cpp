@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 namespace quillo::updater {
@@ -65,7 +66,7 @@ Result<MinisignKey> parse_minisign_key_file(std::string_view text) {
   return key;
 }
 
-Result<void> verify_minisign(const MinisignKey& key, std::string_view signature_file, std::string_view message) {
+Result<MinisignSignature> parse_minisign_signature(std::string_view signature_file) {
   if (sodium_init() < 0) return Error{"the signature library cannot start"};
   const std::vector<std::string_view> lines = lines_of(signature_file);
   if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted)) {
@@ -76,25 +77,67 @@ Result<void> verify_minisign(const MinisignKey& key, std::string_view signature_
   if (!signature || !global) return Error{"the signature is not a minisign signature file"};
   const std::string algorithm = signature->substr(0, 2);
   if (algorithm != "Ed" && algorithm != "ED") return Error{"the signature uses an unknown algorithm"};
-  if (std::memcmp(signature->data() + 2, key.key_id.data(), key.key_id.size()) != 0) {
-    return Error{"the signature was made with another key"};
-  }
-  const char* signature_bytes = signature->data() + 10;
+  MinisignSignature parsed;
+  parsed.prehashed = algorithm == "ED";
+  std::memcpy(parsed.key_id.data(), signature->data() + 2, parsed.key_id.size());
+  parsed.signature = signature->substr(10);
+  parsed.trusted_comment = std::string(lines[2].substr(kTrusted.size()));
+  parsed.global_signature = *global;
+  return parsed;
+}
 
+namespace {
+
+// What can be checked without the message: the key id and the trusted comment's signature.
+Result<void> check_minisign_signature(const MinisignKey& key, const MinisignSignature& signature) {
+  if (signature.key_id != key.key_id) return Error{"the signature was made with another key"};
+  if (!verifies(signature.global_signature.data(), signature.signature + signature.trusted_comment, key)) {
+    return Error{"the trusted comment's signature does not verify"};
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> verify_minisign(const MinisignKey& key, std::string_view signature_file, std::string_view message) {
+  Result<MinisignSignature> signature = parse_minisign_signature(signature_file);
+  if (!signature) return Error{signature.error()};
+  if (signature->key_id != key.key_id) return Error{"the signature was made with another key"};
   std::string hash;
   std::string_view signed_data = message;
-  if (algorithm == "ED") {  // the current form signs the BLAKE2b-512 hash of the message
+  if (signature->prehashed) {
     hash.assign(crypto_generichash_BYTES_MAX, '\0');
     crypto_generichash(reinterpret_cast<unsigned char*>(hash.data()), hash.size(),
                        reinterpret_cast<const unsigned char*>(message.data()), message.size(), nullptr, 0);
     signed_data = hash;
   }
-  if (!verifies(signature_bytes, signed_data, key)) return Error{"the signature does not match the archive"};
+  if (!verifies(signature->signature.data(), signed_data, key))
+    return Error{"the signature does not match the archive"};
+  return check_minisign_signature(key, *signature);
+}
 
-  const std::string comment_data = signature->substr(10) + std::string(lines[2].substr(kTrusted.size()));
-  if (!verifies(global->data(), comment_data, key)) {
-    return Error{"the trusted comment's signature does not verify"};
+Result<MinisignSignature> read_file_signature(const MinisignKey& key, std::string_view signature_file) {
+  Result<MinisignSignature> signature = parse_minisign_signature(signature_file);
+  if (!signature) return signature;
+  if (!signature->prehashed) return Error{"the signature is of the legacy kind, made over the whole archive"};
+  if (Result<void> checked = check_minisign_signature(key, *signature); !checked) return Error{checked.error()};
+  return signature;
+}
+
+Result<void> verify_minisign_file(const MinisignKey& key, const MinisignSignature& signature, const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Error{"cannot read the downloaded archive"};
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<char> buffer(1 << 16);
+  while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
+                              static_cast<unsigned long long>(in.gcount()));
   }
+  if (in.bad()) return Error{"cannot read the downloaded archive"};
+  std::string hash(crypto_generichash_BYTES_MAX, '\0');
+  crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(hash.data()), hash.size());
+  if (!verifies(signature.signature.data(), hash, key)) return Error{"the signature does not match the archive"};
   return {};
 }
 

@@ -2,12 +2,13 @@
 
 #include "minisign.h"
 #include "release_metadata.h"
+#include "temporary_folder.h"
 
 namespace quillo::updater {
 namespace {
 
-constexpr platform::HttpLimits kMetadataLimits{std::chrono::seconds(30), std::chrono::seconds(60), 5};
-constexpr platform::HttpLimits kArchiveLimits{std::chrono::seconds(30), std::chrono::minutes(30), 5};
+constexpr platform::HttpLimits kMetadataLimits{std::chrono::seconds(30), std::chrono::seconds(60), 5,
+                                               kReleaseMetadataLimit};
 
 Result<std::string> fetch(platform::HttpClient& http, const std::string& url, const platform::HttpLimits& limits) {
   Result<platform::HttpResponse> response = http.get(url, limits);
@@ -38,12 +39,24 @@ Result<std::optional<AnnouncedUpdate>> ReleaseUpdater::check() {
 Result<void> ReleaseUpdater::download_and_install(const AnnouncedUpdate& update) {
   Result<MinisignKey> key = configured_key(source_.public_key);
   if (!key) return Error{key.error()};
-  Result<std::string> archive = fetch(http_, update.url, kArchiveLimits);
-  if (!archive) return Error{"downloading the release: " + archive.error()};
-  if (Result<void> verified = verify_minisign(*key, update.signature_file, *archive); !verified) {
+  // Whatever can be known of the signature is known before a byte of the archive is fetched.
+  Result<MinisignSignature> signature = read_file_signature(*key, update.signature_file);
+  if (!signature) return Error{"verifying the release: " + signature.error()};
+
+  // The archive lives on disk, in a folder of this update's own that goes with everything in it
+  // on every path out of here.
+  std::optional<platform::TemporaryFolder> folder = platform::TemporaryFolder::create("quillo-update-");
+  if (!folder) return Error{"downloading the release: cannot make a temporary folder"};
+  const std::string archive = (folder->path() / "release.tar.gz").string();
+  const platform::HttpLimits limits{std::chrono::seconds(30), std::chrono::minutes(30), 5, source_.archive_size_limit};
+  Result<long> status = http_.download(update.url, limits, archive);
+  if (!status) return Error{"downloading the release: " + status.error()};
+  if (*status != 200)
+    return Error{"downloading the release: HTTP status " + std::to_string(*status) + " from " + update.url};
+  if (Result<void> verified = verify_minisign_file(*key, *signature, archive); !verified) {
     return Error{"verifying the release: " + verified.error()};
   }
-  if (Result<void> installed = installation_.replace_with_archive(*archive); !installed) {
+  if (Result<void> installed = installation_.replace_with_archive(archive); !installed) {
     return Error{"installing the release: " + installed.error()};
   }
   return {};

@@ -10,10 +10,16 @@
 
 namespace quillo::updater {
 
+// The most of a release's metadata that is read (a few hundred bytes are expected), and of its
+// archive that is downloaded (a few dozen megabytes are expected).
+inline constexpr std::size_t kReleaseMetadataLimit = 1u << 20;
+inline constexpr std::size_t kReleaseArchiveLimit = 512u << 20;
+
 struct ReleaseSource {
   std::string endpoint;
   std::string public_key;  // base64 of a minisign public-key file
   std::string running_version;
+  std::size_t archive_size_limit = kReleaseArchiveLimit;
 };
 
 class ReleaseUpdater : public UpdateFacility {

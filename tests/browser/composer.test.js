@@ -193,6 +193,8 @@ describe('importing a web address in the application', () => {
   it.each([
     ['the import\'s own message', { code: 'import', message: "Couldn't read this page. Paste the text instead." }, "Couldn't read this page. Paste the text instead."],
     ['the generic text for an empty message', { code: 'import', message: '' }, 'Import failed. Paste text instead.'],
+    ['the service\'s words on one line', { code: 'import', message: 'Key revoked.\n\u202Enow\u0000' }, 'Key revoked. now'],
+    ['at most 300 characters of them', { code: 'import', message: 'e'.repeat(3_900_000) }, `${'e'.repeat(299)}\u2026`],
   ])('a refused import shows %s and keeps the draft', async (_, refusal, message) => {
     const page = await library.openLibrary();
     await page.evaluate((refusal) => window.fakeHost.refuse('import_url', refusal), refusal);
@@ -273,6 +275,8 @@ describe('importing a web address in a browser', () => {
     ['https://news.example/huge', { title: '', message: 'This article is longer than 250,000 characters. Paste a shorter section.', error: true }],
     ['https://news.example/login', { title: '', message: 'This page needs a login. Paste the text instead.', error: true }],
     ['https://news.example/empty-error', { title: '', message: 'Import failed. Paste text instead.', error: true }],
+    ['https://news.example/misleading', { title: '', message: 'Key revoked. Log in at moc.elpmaxe-nigol now', error: true }],
+    ['https://news.example/huge-error', { title: '', message: `${'e'.repeat(299)}\u2026`, error: true }],
   ])('%s', async (link, expected) => {
     const page = await library.openLibrary({ inApp: false });
     await serveImports(page);

@@ -112,6 +112,8 @@ describe('pill messages', () => {
     ['capture-failed', null, 'Select some text first.'],
     ['capture-failed', { code: 'import' }, 'Select some text first.'],
     ['capture-failed', { code: 'import', message: 42 }, 'Select some text first.'],
+    ['capture-failed', { code: 'import', message: 'Key revoked.\n\u202Enow\u0000' }, 'Key revoked. now'],
+    ['capture-failed', { code: 'import', message: 'e'.repeat(400) }, `${'e'.repeat(299)}\u2026`],
     ['speak', null, "Couldn't record this text."],
     ['speak', { text: 42, title: 'Number' }, "Couldn't record this text."],
     ['speak', { text: ' \n\t ', title: 'Blank', source: null }, "Couldn't record this text."],

@@ -37,6 +37,14 @@ describe('pages reach the native commands through the bridge', () => {
     await waitFor(() => /^\[pill\] from the pill page$/m.test(app.output.stderr), { what: 'the line on standard error' });
   });
 
+  test('log keeps a line one line of visible text, and bounded', async () => {
+    assert.deepEqual(await invoke(pill, 'log', { message: 'one\ntwo\u0000three\u001b[2J\u202Eback' }), { ok: true, value: null });
+    await waitFor(() => app.output.stderr.includes('[pill] one\\ntwo\\x00three\\x1b[2J\\u202eback\n'), { what: 'the escaped line' });
+    assert.deepEqual(await invoke(pill, 'log', { message: `start ${'y'.repeat(20_000_000)}` }), { ok: true, value: null });
+    const line = await waitFor(() => app.output.stderr.split('\n').find((text) => text.startsWith('[pill] start ')), { what: 'the long line' });
+    assert.equal(line, `[pill] start ${'y'.repeat(1993)}\u2026`);
+  });
+
   test('provider keys are kept by the secret service, trimmed, and never echoed to standard error', async () => {
     assert.deepEqual(await invoke(library, 'load_key', { provider: 'elevenlabs' }), { ok: true, value: '' });
     assert.deepEqual(await invoke(library, 'save_key', { provider: 'elevenlabs', key: ' el-secret-42 ' }), {
@@ -70,6 +78,10 @@ describe('pages reach the native commands through the bridge', () => {
       error: 'invalid args `message` for command `log`: command log missing required key message',
     });
     assert.deepEqual(await invoke(pill, 'hide', {}), { ok: false, error: 'Command hide not found' });
+    assert.deepEqual(await invoke(pill, `hide${'x'.repeat(1_000_000)}`, {}), {
+      ok: false,
+      error: `Command hide${'x'.repeat(75)}\u2026 not found`,
+    });
     // A lone surrogate is no text: the JSON reader's own error, not a missing key.
     const lone = await invoke(library, 'load_key', { provider: '\ud800' });
     assert.equal(lone.ok, false);

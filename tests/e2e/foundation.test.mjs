@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
-import { lstatSync, readdirSync } from 'node:fs';
+import { lstatSync, mkdirSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -117,4 +118,25 @@ test('a configuration that cannot be built ends the process with status 101', as
   await app.stop();
   assert.equal(code, 101);
   assert.match(app.output.stderr, /failed to create the generated configuration/);
+});
+
+test('a runtime folder too deep for a socket path: the application starts, and a second launch still hands over', async () => {
+  const releaseDisplay = await holdDisplay();
+  const dataDir = mkdtempSync(join(tmpdir(), 'quillo-data-'));
+  // With the channel's name, a path longer than the 108 bytes a socket address holds.
+  const runtimeDir = join(dataDir, 'r'.repeat(120));
+  mkdirSync(runtimeDir, { mode: 0o700 });
+  const first = launchApp({ dataDir, env: { XDG_RUNTIME_DIR: runtimeDir } });
+  try {
+    await waitForPages(first.port, pageUrls);
+    assert.equal(first.child.exitCode, null, first.output.stderr);
+    const second = launchApp({ dataDir, port: first.port + 1000, env: { XDG_RUNTIME_DIR: runtimeDir } });
+    const { code } = await exitWithin(second, 10000);
+    assert.equal(code, 0);
+    assert.equal(first.child.exitCode, null, 'the first instance is still running');
+  } finally {
+    await first.stop();
+    rmSync(dataDir, { recursive: true, force: true });
+    releaseDisplay();
+  }
 });

@@ -120,6 +120,8 @@ describe('the composer in the application', () => {
     assert.equal(await library.evaluate(clearDraft), true);
     for (const [link, message] of [
       ['https://news.example/login', 'This page needs a login. Paste the text instead.'],
+      ['https://news.example/misleading', 'Key revoked. Log in at moc.elpmaxe-nigol now'],
+      ['https://news.example/huge-error', `${'e'.repeat(299)}\u2026`],
       ['https://news.example/broken', "Couldn't read this page. Paste the text instead."],
       ['https://news.example/short', 'Could not find enough article text. Paste the text instead.'],
     ]) {

@@ -75,6 +75,29 @@ describe('the native question of the library window', () => {
     await evaluate(`(document.getElementById('text').value = '', true)`);
   });
 
+  test('questions asked at once come one at a time: the next shows once the one before is answered', async () => {
+    const before = await visibleWindows();
+    await evaluate(`(window.__answers = [], Array.from({ length: 30 }, (_, i) =>
+      __QUILLO_HOST__.invoke('ask', { message: 'Question ' + i, ok: 'Remove' }).then((value) => window.__answers.push([i, value]))), true)`);
+    const shown = async () => (await visibleWindows()).filter((id) => !before.includes(id));
+    const first = await waitFor(async () => (await shown())[0], { what: 'the first question' });
+    await sleep(1000);
+    assert.deepEqual(await shown(), [first], 'one question on screen');
+    let current = first;
+    for (let answeredCount = 1; answeredCount <= 30; answeredCount += 1) {
+      await xdotool('windowactivate', '--sync', current).catch(() => '');
+      await xdotool('key', 'Escape');
+      await waitFor(() => evaluate(`window.__answers.length === ${answeredCount}`), { what: `answer ${answeredCount}` });
+      if (answeredCount === 30) break;
+      current = await waitFor(async () => {
+        const now = await shown();
+        return now.length === 1 && now[0] !== current && now[0];
+      }, { what: `question ${answeredCount}` });
+    }
+    assert.deepEqual(await evaluate(`window.__answers`), Array.from({ length: 30 }, (_, i) => [i, false]));
+    await waitFor(async () => (await shown()).length === 0, { what: 'no question left' });
+  });
+
   test('shows the text a page hands it as plain text, markup and all', async () => {
     // Drawn as markup, the 300-pixel letter alone would make the dialog taller than 300 pixels.
     const title = '<span style="font-size:300px">W</span><table><tr><td>Cancel</td></tr></table>';

@@ -8,7 +8,7 @@
 import { invokeCommand } from '../bridge/host.js';
 import { cutText, maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
-import { draftFromImport, estimateText, hasTrimmedLength, importFailedText, importRefusalMessage, isWebAddress, minArticleLength, notWebAddressText, titleLimit } from './draft-rules.js';
+import { draftFromImport, estimateText, hasTrimmedLength, importRefusalMessage, isWebAddress, minArticleLength, notWebAddressText, titleLimit } from './draft-rules.js';
 import { askConfirmation, dropMessageAbout, setMakeLabel, setStatusMessage, showMessageAbout } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 
@@ -150,7 +150,7 @@ export async function requestArticleImport(link) {
       signal: controller.signal,
     });
     const answer = await response.json();
-    if (!response.ok) throw new Error(typeof answer?.error === 'string' && answer.error !== '' ? answer.error : importFailedText);
+    if (!response.ok) throw new Error(importRefusalMessage(answer?.error));
     return answer;
   } catch (error) {
     // Older engines reject with a plain AbortError whatever the reason given.

@@ -2,6 +2,7 @@
  * The composer's rules over plain values: the word count and listening estimate, and what an
  * imported article must hold before it may replace the draft.
  */
+import { serviceMessage } from '../pipeline/service-message.js';
 import { cutText, maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 
 /** Words a listener hears in a minute, for the estimate. */
@@ -108,11 +109,12 @@ export function draftFromImport(answer) {
 }
 
 /**
- * The message of a refused `import_url` command: the import's own text, or the generic one when
- * it has none.
- * @param {unknown} refusal an ItemError object, or a plain string for a malformed call
+ * The message of a refused import: the import's own text on one line of at most 300 characters,
+ * or the generic one when it has none.
+ * @param {unknown} refusal an ItemError object, or a plain string (a malformed call's error, or
+ *   the service's own "error" in a browser)
  */
 export function importRefusalMessage(refusal) {
   const message = typeof refusal === 'string' ? refusal : /** @type {any} */ (refusal)?.message;
-  return typeof message === 'string' && message !== '' ? message : importFailedText;
+  return (typeof message === 'string' && serviceMessage(message)) || importFailedText;
 }

@@ -74,6 +74,10 @@ describe('a refused import command', () => {
     [{ code: 'import' }, 'Import failed. Paste text instead.'],
     ['invalid args `url` for command `import_url`: …', 'invalid args `url` for command `import_url`: …'],
     [null, 'Import failed. Paste text instead.'],
+    // The service's own words, on one line and bounded, without what would disguise them.
+    [{ code: 'import', message: 'Key revoked.\n\nLog in at\u202E moc.elpmaxe \u202C\u0000now' }, 'Key revoked. Log in at moc.elpmaxe now'],
+    [{ code: 'import', message: '\n\u0007\u202E' }, 'Import failed. Paste text instead.'],
+    [{ code: 'import', message: 'e'.repeat(4_000_000) }, `${'e'.repeat(299)}\u2026`],
   ])('%#: shows its message', (refusal, message) => {
     expect(importRefusalMessage(refusal)).toBe(message);
   });

@@ -4,6 +4,7 @@
  * the pill never waits in busy mode for a reading that cannot start.
  */
 import { invokeCommand, listenEvent } from '../bridge/host.js';
+import { serviceMessage } from '../pipeline/service-message.js';
 import { reportBusy } from './busy-report.js';
 import { pillLog } from './pill-log.js';
 import { setPillMode, showPillMessage } from './pill-modes.js';
@@ -36,7 +37,8 @@ function showCaptureFailure(page, failure) {
   if (code === 'accessibility') {
     showPillMessage(page, 'Allow Accessibility access →', () => invokeCommand('open_accessibility_settings'));
   } else {
-    showPillMessage(page, stringOr(message, '') || fallbackCaptureMessage);
+    // An import's failure may carry the import service's own words.
+    showPillMessage(page, serviceMessage(stringOr(message, '')) || fallbackCaptureMessage);
   }
 }
 

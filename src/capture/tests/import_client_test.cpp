@@ -97,16 +97,71 @@ TEST(ImportClient, RedirectsAreFollowedUpToThreeWithinTheOriginAndTheSourceStays
   {
     LoopbackHttpServer server(hops(4));
     EXPECT_EQ(import_page(http, endpoint_of(server), "https://short.example/x", kCaptureImportHint),
-              ItemOutcome(ItemError{ItemErrorCode::Import, "Couldn't read this page. Select the text instead."}));
+              ItemOutcome(ItemError{ItemErrorCode::Import,
+                                    "Couldn't read this page. The import service redirected "
+                                    "too many times. Select the text instead."}));
     EXPECT_EQ(server.requests().size(), 4u);
   }
   {
     LoopbackHttpServer loop([](const HttpRequest&) {
       return HttpReply{http_response(302, "", "Location: /api/import\r\n")};
     });
-    EXPECT_EQ(import_page(http, endpoint_of(loop), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+    EXPECT_EQ(import_page(http, endpoint_of(loop), "https://a.example", kCommandImportHint),
+              ItemOutcome(ItemError{ItemErrorCode::Import,
+                                    "Couldn't read this page. The import service redirected "
+                                    "too many times. Paste the text instead."}));
     EXPECT_EQ(loop.requests().size(), 4u);
   }
+}
+
+TEST(ImportClient, EachRedirectGoesToTheExactAddressItNamesWithTheMethodItsStatusCalls) {
+  // 307 and 308 send the same POST again; 301, 302 and 303 ask with a GET, as browsers do.
+  const std::pair<int, const char*> cases[] = {{301, "GET"}, {302, "GET"}, {303, "GET"}, {307, "POST"}, {308, "POST"}};
+  for (const auto& [status, method] : cases) {
+    SCOPED_TRACE(status);
+    LoopbackHttpServer server([status = status](const HttpRequest& request) {
+      if (request.path == "/api/import") {
+        return HttpReply{http_response(status, "", "Location: next/a%20b?q=1#part\r\n")};
+      }
+      return HttpReply{http_response(200, R"({"text":"Arrived"})")};
+    });
+    EXPECT_EQ(import_page(http, endpoint_of(server), "https://a.example", kCommandImportHint),
+              ItemOutcome(TextItem{"Arrived", "Arrived", "https://a.example"}));
+    const std::vector<HttpRequest> requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].path, "/api/next/a%20b?q=1");
+    EXPECT_EQ(requests[1].method, method);
+    EXPECT_EQ(requests[1].body, std::string(method) == "POST" ? R"({"url":"https://a.example"})" : "");
+  }
+}
+
+TEST(ImportClient, OtherRedirectAnswersAndAmbiguousLocationsAreFailuresThatReachNobodyElse) {
+  LoopbackHttpServer elsewhere(always({http_response(200, R"({"text":"Someone else's answer"})")}));
+  const std::string away = "Location: " + elsewhere.url("/api/import") + "\r\n";
+  struct Case {
+    int status;
+    std::string headers;
+  };
+  const Case cases[] = {
+      {300, away},
+      {305, away},
+      {306, away},
+      {399, away},
+      {304, ""},
+      {302, ""},  // nothing to follow
+      // Two Location headers: whichever one a client picked, the answer is not one address.
+      {302, away + "Location: /api/other\r\n"},
+      {307, away + "Location: /api/other\r\n"},
+      {307, "Location: /api/other\r\n" + away},
+      {308, "Location: /api/one\r\nLocation: /api/other\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + c.headers);
+    LoopbackHttpServer server(always({http_response(c.status, R"({"text":"Moved"})", c.headers)}));
+    EXPECT_EQ(import_page(http, endpoint_of(server), "https://a.example", kCommandImportHint), ItemOutcome(kGeneric));
+    EXPECT_EQ(server.requests().size(), 1u);
+  }
+  EXPECT_EQ(elsewhere.connections(), 0u);
 }
 
 TEST(ImportClient, ARedirectOutOfTheOriginIsRefusedUnfollowed) {

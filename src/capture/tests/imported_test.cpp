@@ -57,6 +57,13 @@ TEST(ImportedReading, BodiesDecideTheOutcome) {
       {"second object", R"({"text":"x"}{})", kGeneric},
       {"trailing white space", "{\"text\":\"x\"} \r\n\t", TextItem{"x", "x", "https://example.com/a"}},
       {"empty error, no text", R"({"error":""})", ItemError{ItemErrorCode::Import, ""}},
+      // The service's words on one line, without what would disguise them.
+      {"error over lines", R"({"error":"Key revoked.\n\nLog in at\r\n  https://x.example"})",
+       ItemError{ItemErrorCode::Import, "Key revoked. Log in at https://x.example"}},
+      {"error with controls", R"({"error":"a\u0000b\u001b[2Jc\u202Efdp.exe\u202C\u2066d\u2069"})",
+       ItemError{ItemErrorCode::Import, "ab[2Jcfdp.exed"}},
+      {"error of megabytes", "{\"error\":\"" + std::string(4u << 20, 'e') + "\"}",
+       ItemError{ItemErrorCode::Import, std::string(299, 'e') + "\u2026"}},
       {"null text and error", R"({"text":null,"error":null})", kGeneric},
       {"empty object", "{}", kGeneric},
       {"broken UTF-8 in text", "{\"text\":\"a\xFF\"}", kGeneric},

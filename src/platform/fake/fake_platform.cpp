@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "command_not_found.h"
+
 namespace quillo::platform::fake {
 namespace {
 
@@ -233,7 +235,7 @@ std::optional<FakeApp::Answer> FakeApp::invoke(const std::string& label, const s
   {
     Responder responder([answer](bool ok, const Json& value) { *answer = Answer{ok, value}; });
     if (!commands_ || !commands_(*this, Invocation{label, command, args_json, responder})) {
-      responder.reject("Command " + command + " not found");
+      responder.reject(command_not_found(command));
     }
   }
   return *answer;

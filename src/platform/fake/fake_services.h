@@ -2,6 +2,8 @@
 // In-memory desktop services: panels, screens, pointer, menus, activation policy and data
 // directory. Each records what it was asked in one shared call log, in order, as short texts
 // such as "pill level 25", so that tests can check the order of a whole sequence.
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -184,6 +186,12 @@ class FakeHttpClient : public HttpClient {
     if (it == responses.end()) return Error{"Couldn't connect to server"};
     return it->second;
   }
+  Result<long> download(const std::string& url, const HttpLimits& limits, const std::string& path) override {
+    Result<HttpResponse> response = get(url, limits);
+    if (!response) return Error{response.error()};
+    std::ofstream(path, std::ios::binary) << response->body;
+    return response->status;
+  }
   PostResult post(const std::string& url, const std::string&, const std::string& body, const PostLimits&) override {
     std::lock_guard lock(mutex_);
     requested.push_back(url);
@@ -202,9 +210,10 @@ class FakeHttpClient : public HttpClient {
 
 class FakeInstallation : public Installation {
  public:
-  Result<void> replace_with_archive(std::string_view archive) override {
+  Result<void> replace_with_archive(const std::string& archive_path) override {
     if (refuse) return Error{*refuse};
-    installed.emplace_back(archive);
+    std::ifstream in(archive_path, std::ios::binary);
+    installed.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return {};
   }
   std::vector<std::string> installed;

@@ -64,7 +64,7 @@ Result<void> copy_data(archive* reader, archive* writer) {
 
 }  // namespace
 
-Result<void> unpack_tar_gz(std::string_view bytes, const std::string& destination) {
+Result<void> unpack_tar_gz(const std::string& archive_path, const std::string& destination) {
   Reader reader(archive_read_new(), archive_read_free);
   Writer writer(archive_write_disk_new(), archive_write_free);
   if (!reader || !writer) return Error{"cannot set up the archive reader"};
@@ -73,7 +73,7 @@ Result<void> unpack_tar_gz(std::string_view bytes, const std::string& destinatio
   // Without ARCHIVE_EXTRACT_PERM the modes keep their execute bits but lose set-id bits and pass
   // through the umask, as for any file the user creates.
   archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT);
-  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) {
+  if (archive_read_open_filename(reader.get(), archive_path.c_str(), 1 << 16) != ARCHIVE_OK) {
     return Error{"not a release archive: " + error_of(reader.get())};
   }
   std::set<std::string> links;

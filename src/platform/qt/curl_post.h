@@ -1,6 +1,7 @@
 #pragma once
 // A POST through libcurl's multi interface, so that its time limit can move from the response
-// head to the body once the final head has arrived.
+// head to the body once the final head has arrived. Redirects are followed here, one request at a
+// time, never by libcurl.
 #include <string>
 
 #include "http_client.h"

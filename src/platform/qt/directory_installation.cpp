@@ -43,7 +43,7 @@ Result<void> put_in_place(const std::string& staged, const std::string& installe
 
 }  // namespace
 
-Result<void> DirectoryInstallation::replace_with_archive(std::string_view archive) {
+Result<void> DirectoryInstallation::replace_with_archive(const std::string& archive_path) {
   struct stat installed {};
   if (stat(directory_.c_str(), &installed) != 0 || !S_ISDIR(installed.st_mode)) {
     return Error{system_error("the installed directory " + directory_)};
@@ -56,7 +56,7 @@ Result<void> DirectoryInstallation::replace_with_archive(std::string_view archiv
   if (mkdtemp(staged.data()) == nullptr) return Error{system_error("preparing the update beside " + directory_)};
   chmod(staged.c_str(), installed.st_mode & 07777);
 
-  Result<void> result = unpack_tar_gz(archive, staged);
+  Result<void> result = unpack_tar_gz(archive_path, staged);
   if (result && !is_executable_file(fs::path(staged) / executable_name_)) {
     result = Error{"the release archive holds no executable " + executable_name_};
   }

@@ -16,7 +16,7 @@ class DirectoryInstallation : public Installation {
   // must hold at its top level (the restart starts it).
   DirectoryInstallation(std::string directory, std::string executable_name)
       : directory_(std::move(directory)), executable_name_(std::move(executable_name)) {}
-  Result<void> replace_with_archive(std::string_view archive) override;
+  Result<void> replace_with_archive(const std::string& archive_path) override;
 
  private:
   std::string directory_;

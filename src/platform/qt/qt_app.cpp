@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWebEngineSettings>
 
+#include "command_not_found.h"
 #include "data_directory.h"
 #include "page_navigation.h"
 #include "profile_downloads.h"
@@ -52,17 +53,17 @@ QtApp::~QtApp() {
 Result<void> QtApp::start_plugins(std::vector<Plugin>& plugins) {
   for (Plugin& plugin : plugins) {
     if (auto* single = std::get_if<SingleInstancePlugin>(&plugin)) {
-      const QString name =
-          SingleInstance::channel_name(config_.identifier, qEnvironmentVariable("XDG_RUNTIME_DIR"));
-      if (SingleInstance::hand_over_to_running(name, launch_arguments())) {
+      const InstanceChannel channel =
+          SingleInstance::channel_for(config_.identifier, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+      if (SingleInstance::hand_over_to_running(channel, launch_arguments())) {
         process_.exit_process(0);
         return Error{"handed over to the running instance"};
       }
       auto handler = single->on_second_instance;
-      const bool listening = single_instance_.listen(name, [this, handler](const auto& args, const auto& cwd) {
+      const bool listening = single_instance_.listen(channel, [this, handler](const auto& args, const auto& cwd) {
         if (handler) handler(*this, args, cwd);
       });
-      if (!listening) return Error{"cannot open the single-instance channel " + name.toStdString()};
+      if (!listening) return Error{"cannot open the single-instance channel " + channel.name.toStdString()};
     } else if (auto* updater = std::get_if<UpdaterPlugin>(&plugin)) {
       if (updater->install) updater->install(*this);
     } else if (auto* global = std::get_if<GlobalShortcutPlugin>(&plugin)) {
@@ -97,7 +98,7 @@ void QtApp::create_windows() {
       const Responder responder = invocation.responder;
       const std::string name = invocation.command;
       if (!handlers_.commands || !handlers_.commands(*this, std::move(invocation))) {
-        responder.reject("Command " + name + " not found");
+        responder.reject(command_not_found(name));
       }
     };
     auto events = [this](const std::string& label, WindowEvent& event) {

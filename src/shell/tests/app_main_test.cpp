@@ -150,6 +150,13 @@ TEST(AppMain, UnknownCommandsAreRefusedByName) {
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->ok);
     EXPECT_EQ(answer->value, "Command hide_window not found");
+    // A page may send any string as a name; the error quotes at most 80 characters of it.
+    const auto long_name = app.invoke("pill", std::string(100'000, 'n'), "{}");
+    ASSERT_TRUE(long_name);
+    EXPECT_TRUE(long_name->value == "Command " + std::string(79, 'n') + "\u2026 not found");
+    const auto eighty = app.invoke("pill", std::string(80, 'n'), "{}");
+    ASSERT_TRUE(eighty);
+    EXPECT_EQ(eighty->value, "Command " + std::string(80, 'n') + " not found");
   };
   m.start();
 }

@@ -27,7 +27,8 @@ class Commands : public ::testing::Test {
  protected:
   // Calls a command as a page of `label` would; answers that come from tasks are in once the
   // tasks have settled.
-  std::shared_ptr<Answer> call(const std::string& name, const std::string& args, const std::string& label = "pill") {
+  std::shared_ptr<Answer> call(const std::string& name, const std::string& args, const std::string& label = "pill",
+                               bool settle = true) {
     auto answer = std::make_shared<Answer>();
     platform::Responder responder([answer, this](bool ok, const Json& value) {
       std::lock_guard lock(mutex);
@@ -37,7 +38,9 @@ class Commands : public ::testing::Test {
       answer->text = value.dump();
     });
     answer->handled = surface.dispatch(app, platform::Invocation{label, name, args, responder});
-    EXPECT_TRUE(machine.desktop.tasks.settle());
+    if (settle) {
+      EXPECT_TRUE(machine.desktop.tasks.settle());
+    }
     return answer;
   }
 
@@ -66,6 +69,18 @@ TEST_F(Commands, LogWritesOnePrefixedLine) {
   EXPECT_TRUE(answer->ok);
   EXPECT_EQ(answer->value, nullptr);
   EXPECT_EQ(machine.process.stderr_lines, (std::vector<std::string>{"[pill] voice ready"}));
+}
+
+TEST_F(Commands, LogKeepsItsLineOneBoundedLineOfVisibleText) {
+  call("log", Json{{"message", std::string("one\ntwo\0three\x1b[2J\u202Eback\\slash", 30)}}.dump());
+  call("log", Json{{"message", std::string(20u << 20, 'y')}}.dump());
+  call("log", Json{{"message", std::string(20u << 20, '\0')}}.dump());
+  ASSERT_EQ(machine.process.stderr_lines.size(), 3u);
+  EXPECT_EQ(machine.process.stderr_lines[0], "[pill] one\\ntwo\\x00three\\x1b[2J\\u202eback\\\\slash");
+  // Compared as truth values: a failure must not print twenty megabytes.
+  EXPECT_TRUE(machine.process.stderr_lines[1] == "[pill] " + std::string(1999, 'y') + "\u2026");
+  EXPECT_TRUE(machine.process.stderr_lines[2].size() < 2100u);
+  EXPECT_TRUE(machine.process.stderr_lines[2].starts_with("[pill] \\x00\\x00"));
 }
 
 TEST_F(Commands, ArgumentErrorsNameTheArgumentAndTheCommand) {
@@ -229,6 +244,48 @@ TEST_F(Commands, AskShowsAtMostABoundedTextWhateverThePageSends) {
   EXPECT_TRUE(dialog.title == "Delete " + std::string(1992, 'x') + "\u2026");
   ASSERT_EQ(dialog.buttons.size(), 2u);
   EXPECT_TRUE(dialog.buttons[0] == "Delete " + std::string(72, 'x') + "\u2026");
+}
+
+TEST_F(Commands, QuestionsAskedAtOnceAreShownOneAtATimeInTheirOrder) {
+  // The calls' tasks run side by side, in any order; a call whose arguments are refused takes no
+  // turn.
+  std::vector<std::shared_ptr<Answer>> answers;
+  for (int i = 0; i < 30; ++i) {
+    answers.push_back(
+        call("ask", Json{{"message", "Question " + std::to_string(i)}, {"ok", "Yes"}}.dump(), "main", false));
+    if (i == 10) call("ask", R"({"message":"No button"})", "main", false);
+  }
+  ASSERT_TRUE(machine.desktop.tasks.settle());
+  ASSERT_EQ(machine.desktop.dialogs.presented.size(), 1u);
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(machine.desktop.dialogs.presented.size(), static_cast<std::size_t>(i + 1));
+    const platform::MessageDialog dialog = machine.desktop.dialogs.presented[i];
+    EXPECT_EQ(dialog.title, "Question " + std::to_string(i));
+    EXPECT_FALSE(answers[i]->answered);
+    dialog.on_answer(i % 2 == 0 ? std::optional<std::size_t>(0) : std::nullopt);
+    ASSERT_TRUE(answers[i]->answered);
+    EXPECT_EQ(answers[i]->value, i % 2 == 0);
+  }
+  EXPECT_EQ(machine.desktop.dialogs.presented.size(), 30u);
+  // With nothing waiting, the next question is shown at once.
+  call("ask", R"({"message":"Later","ok":"Yes"})");
+  EXPECT_EQ(machine.desktop.dialogs.presented.size(), 31u);
+}
+
+TEST_F(Commands, AQuestionThatGoesAwayUnansweredLetsTheNextOneShow) {
+  const auto first = call("ask", R"({"message":"First?","ok":"Yes"})");
+  const auto second = call("ask", R"({"message":"Second?","ok":"Yes"})");
+  ASSERT_EQ(machine.desktop.dialogs.presented.size(), 1u);
+  // The dialog and its callback are gone without an answer.
+  std::vector<platform::MessageDialog> gone;
+  std::swap(gone, machine.desktop.dialogs.presented);
+  gone.clear();
+  ASSERT_TRUE(first->answered);
+  EXPECT_EQ(first->value, false);
+  ASSERT_EQ(machine.desktop.dialogs.presented.size(), 1u);
+  EXPECT_EQ(machine.desktop.dialogs.presented[0].title, "Second?");
+  EXPECT_FALSE(second->answered);
 }
 
 TEST_F(Commands, AskWhoseDialogGoesAwayUnansweredResolvesFalse) {

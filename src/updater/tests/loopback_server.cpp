@@ -51,6 +51,11 @@ void LoopbackServer::route(const std::string& path, Route route) {
   routes_[path] = std::move(route);
 }
 
+std::size_t LoopbackServer::requests(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  return requests_[path];
+}
+
 void LoopbackServer::serve() {
   while (!stopping_) {
     pollfd waiting{listener_, POLLIN, 0};
@@ -75,11 +80,14 @@ void LoopbackServer::answer(int client) {
   Route route{404, "not found"};
   {
     std::lock_guard lock(mutex_);
+    ++requests_[path];
     if (auto it = routes_.find(path); it != routes_.end()) route = it->second;
   }
-  const std::size_t announced = route.body.size() + (route.cut_short ? 1000 : 0);
-  send_all(client, "HTTP/1.1 " + std::to_string(route.status) + " Status\r\nContent-Length: " +
-                       std::to_string(announced) + "\r\nConnection: close\r\n\r\n" + route.body);
+  const std::optional<std::size_t> announced =
+      route.announced ? *route.announced : route.body.size() + (route.cut_short ? 1000 : 0);
+  const std::string length = announced ? "Content-Length: " + std::to_string(*announced) + "\r\n" : "";
+  send_all(client, "HTTP/1.1 " + std::to_string(route.status) + " Status\r\n" + length + "Connection: close\r\n\r\n" +
+                       route.body);
 }
 
 }  // namespace quillo::updater::testing

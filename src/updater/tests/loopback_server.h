@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,9 @@ struct Route {
   int status = 200;
   std::string body;
   bool cut_short = false;  // announce more bytes than are sent, then close
+  // The Content-Length announced in place of the body's size; none: no Content-Length at all, the
+  // body ends when the connection closes.
+  std::optional<std::optional<std::size_t>> announced;
 };
 
 class LoopbackServer {
@@ -21,6 +25,8 @@ class LoopbackServer {
   ~LoopbackServer();
   std::string url(const std::string& path) const;
   void route(const std::string& path, Route route);
+  // How many requests asked for `path`.
+  std::size_t requests(const std::string& path);
 
  private:
   void serve();
@@ -31,6 +37,7 @@ class LoopbackServer {
   std::atomic<bool> stopping_ = false;
   std::mutex mutex_;
   std::map<std::string, Route> routes_;
+  std::map<std::string, std::size_t> requests_;
   std::thread thread_;
 };
 

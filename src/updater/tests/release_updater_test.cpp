@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -53,21 +55,50 @@ class ReleaseUpdaterTest : public ::testing::Test {
  protected:
   ReleaseUpdaterTest()
       : root_(fs::temp_directory_path() / ("quillo-release-" + std::to_string(getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name())),
         installed_(root_ / "Quillo"),
+        scratch_(root_.string() + "-tmp"),
         installation_(installed_.string(), "quillo") {
     fs::remove_all(root_);
+    fs::remove_all(scratch_);
     fs::create_directories(installed_);
+    // The update's temporary folder is made here, where the tests can see what is left of it.
+    fs::create_directories(scratch_);
+    const char* tmpdir = std::getenv("TMPDIR");
+    if (tmpdir != nullptr) saved_tmpdir_ = tmpdir;
+    setenv("TMPDIR", scratch_.c_str(), 1);
     std::ofstream(installed_ / "quillo") << "old executable";
     fs::permissions(installed_ / "quillo", fs::perms::owner_exec, fs::perm_options::add);
     std::ofstream(installed_ / "old-only.txt") << "old";
     std::ofstream(installed_ / "quillo.manifest") << "quillo\nold-only.txt\n";
     before_ = snapshot(installed_);
   }
-  ~ReleaseUpdaterTest() override { fs::remove_all(root_); }
+  ~ReleaseUpdaterTest() override {
+    if (saved_tmpdir_) {
+      setenv("TMPDIR", saved_tmpdir_->c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    fs::remove_all(root_);
+    fs::remove_all(scratch_);
+  }
 
-  ReleaseUpdater updater(const std::string& running_version = "0.1.15") {
-    return ReleaseUpdater(http_, installation_, {server_.url("/mac/latest.json"), configured_key(key_), running_version});
+  ReleaseUpdater updater(const std::string& running_version = "0.1.15",
+                         std::size_t archive_size_limit = kReleaseArchiveLimit) {
+    return ReleaseUpdater(http_, installation_,
+                          {server_.url("/mac/latest.json"), configured_key(key_), running_version, archive_size_limit});
+  }
+  // The archive bytes as a file, as the installation takes them.
+  std::string archive_file(const std::string& bytes) {
+    const fs::path path = root_ / "archive.tar.gz";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    return path.string();
+  }
+  // What the updates left in the temporary directory: nothing.
+  std::vector<std::string> left_in_temporary() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(scratch_)) names.push_back(entry.path().filename().string());
+    return names;
   }
   // Announces `version` with an archive and its signature file.
   void publish(const std::string& version, const std::string& archive, const std::string& signature_file) {
@@ -83,11 +114,14 @@ class ReleaseUpdaterTest : public ::testing::Test {
   std::vector<std::string> beside_installed() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(root_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
   }
 
   fs::path root_;
   fs::path installed_;
+  fs::path scratch_;
+  std::optional<std::string> saved_tmpdir_;
   LoopbackServer server_;
   platform::qt::CurlHttpClient http_;
   platform::qt::DirectoryInstallation installation_;
@@ -113,6 +147,7 @@ TEST_F(ReleaseUpdaterTest, ANewerReleaseReplacesTheInstalledDirectory) {
                                                                        {"lib/current", "link to data.txt"},
                                                                        {"lib/same.txt", "file new data"}}));
   EXPECT_EQ(beside_installed(), std::vector<std::string>{"Quillo"});
+  EXPECT_EQ(left_in_temporary(), std::vector<std::string>{});
 }
 
 TEST_F(ReleaseUpdaterTest, OnlyAHigherVersionIsNewer) {
@@ -156,6 +191,99 @@ TEST_F(ReleaseUpdaterTest, MetadataThatCannotBeReadIsAnError) {
     ASSERT_FALSE(announced);
     EXPECT_TRUE(announced.error().starts_with(error)) << announced.error();
   }
+}
+
+TEST_F(ReleaseUpdaterTest, MetadataOverOneMebibyteIsRefusedUnread) {
+  const std::string padding(kReleaseMetadataLimit, ' ');
+  const std::string valid = R"({"version":"0.2.0","url":"http://a/b","signature":""})";
+  const Route cases[] = {
+      {200, "", false, std::optional<std::size_t>(1200u << 20)},    // announced, nothing sent
+      {200, valid + padding, false, std::optional<std::size_t>()},  // streamed without a length
+      {200, valid + padding},
+  };
+  for (const Route& route : cases) {
+    SCOPED_TRACE(route.body.size());
+    server_.route("/mac/latest.json", route);
+    Result<std::optional<AnnouncedUpdate>> announced = updater().check();
+    ASSERT_FALSE(announced);
+    EXPECT_EQ(announced.error(), "fetching the release metadata: the answer is larger than 1048576 bytes");
+  }
+  // Up to the limit is read.
+  server_.route("/mac/latest.json", {200, valid + padding.substr(valid.size())});
+  EXPECT_TRUE(updater().check());
+}
+
+TEST_F(ReleaseUpdaterTest, ASignatureThatCannotVerifyIsRefusedBeforeTheArchiveIsFetched) {
+  const std::string archive = make_tar_gz(kRelease);
+  const std::string good = sign(key_, archive);
+  std::string altered_comment = good;
+  altered_comment.replace(altered_comment.find("timestamp:0"), 11, "timestamp:1");
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "the signature is not a minisign signature file"},
+      {"untrusted comment: x\nnot base64\ntrusted comment: y\nAAAA\n",
+       "the signature is not a minisign signature file"},
+      {sign(make_test_key(), archive), "the signature was made with another key"},
+      {altered_comment, "the trusted comment's signature does not verify"},
+      // Over the whole archive: it could be checked only with the archive in memory.
+      {sign(key_, archive, false), "the signature is of the legacy kind, made over the whole archive"},
+  };
+  for (const auto& [signature, error] : cases) {
+    SCOPED_TRACE(error);
+    publish("0.2.0", archive, signature);
+    ReleaseUpdater facility = updater();
+    Result<std::optional<AnnouncedUpdate>> announced = facility.check();
+    ASSERT_TRUE(announced && announced->has_value());
+    const Result<void> installed = facility.download_and_install(**announced);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(), "verifying the release: " + error);
+    EXPECT_EQ(server_.requests("/mac/Quillo.tar.gz"), 0u);
+    EXPECT_EQ(snapshot(installed_), before_);
+    EXPECT_EQ(left_in_temporary(), std::vector<std::string>{});
+  }
+}
+
+TEST_F(ReleaseUpdaterTest, AnArchiveOverTheSizeLimitIsRefusedAndLeavesNothingBehind) {
+  const std::string archive = make_tar_gz(kRelease);
+  const std::string unannounced_junk(256u << 10, 'x');
+  struct Case {
+    const char* name;
+    Route route;
+    std::size_t limit;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"announced",
+       {200, "", false, std::optional<std::size_t>(kReleaseArchiveLimit + 1)},
+       kReleaseArchiveLimit,
+       "downloading the release: the answer is larger than 536870912 bytes"},
+      {"streamed without a length",
+       {200, unannounced_junk, false, std::optional<std::size_t>()},
+       64u << 10,
+       "downloading the release: the answer is larger than 65536 bytes"},
+      {"streamed with a length",
+       {200, unannounced_junk},
+       64u << 10,
+       "downloading the release: the answer is larger than 65536 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish("0.2.0", archive, sign(key_, archive));
+    server_.route("/mac/Quillo.tar.gz", c.route);
+    ReleaseUpdater facility = updater("0.1.15", c.limit);
+    Result<std::optional<AnnouncedUpdate>> announced = facility.check();
+    ASSERT_TRUE(announced && announced->has_value());
+    const Result<void> installed = facility.download_and_install(**announced);
+    ASSERT_FALSE(installed);
+    EXPECT_EQ(installed.error(), c.error);
+    EXPECT_EQ(snapshot(installed_), before_);
+    EXPECT_EQ(left_in_temporary(), std::vector<std::string>{});
+  }
+  // An archive of exactly the limit is installed.
+  publish("0.2.0", archive, sign(key_, archive));
+  ReleaseUpdater facility = updater("0.1.15", archive.size());
+  const Result<void> installed = facility.download_and_install(**facility.check());
+  EXPECT_TRUE(installed) << installed.error();
+  EXPECT_EQ(left_in_temporary(), std::vector<std::string>{});
 }
 
 TEST_F(ReleaseUpdaterTest, AnUnreachableServerIsAnError) {
@@ -222,6 +350,7 @@ TEST_F(ReleaseUpdaterTest, ARefusedReleaseLeavesTheInstalledFilesAsTheyWere) {
     EXPECT_TRUE(installed.error().starts_with(c.error)) << installed.error();
     EXPECT_EQ(snapshot(installed_), before_);
     EXPECT_EQ(beside_installed(), std::vector<std::string>{"Quillo"});
+    EXPECT_EQ(left_in_temporary(), std::vector<std::string>{});
   }
   EXPECT_FALSE(fs::exists(root_ / "escaped"));
   EXPECT_FALSE(fs::exists("/tmp/quillo-escaped"));
@@ -278,7 +407,8 @@ TEST_F(ReleaseUpdaterTest, ADamagedArchiveInstallsWholeOrNotAtAll) {
     fs::create_directories(probe);
     std::ofstream(probe / "quillo") << "old";
     std::ofstream(probe / "quillo.manifest") << "quillo\n";
-    const bool installed = bool(platform::qt::DirectoryInstallation(probe.string(), "quillo").replace_with_archive(bytes));
+    const bool installed =
+        bool(platform::qt::DirectoryInstallation(probe.string(), "quillo").replace_with_archive(archive_file(bytes)));
     std::optional<std::map<std::string, std::string>> content;
     if (installed) content = snapshot(probe);
     fs::remove_all(probe);
@@ -296,7 +426,7 @@ TEST_F(ReleaseUpdaterTest, ADamagedArchiveInstallsWholeOrNotAtAll) {
     damaged[at] = static_cast<char>(damaged[at] ^ 0x5a);
     for (const std::string& bytes : {damaged, archive.substr(0, at)}) {
       const auto before = snapshot(installed_);
-      if (installation_.replace_with_archive(bytes)) {
+      if (installation_.replace_with_archive(archive_file(bytes))) {
         // gzip's checksum is not verified by the unpacking (the signature guards the content), so
         // a flipped bit may alter a file's bytes; never the set of files, and never a mixture.
         const auto installed = snapshot(installed_);
@@ -306,7 +436,7 @@ TEST_F(ReleaseUpdaterTest, ADamagedArchiveInstallsWholeOrNotAtAll) {
         ++refused;
         EXPECT_EQ(snapshot(installed_), before) << "damaged at " << at;
       }
-      EXPECT_EQ(beside_installed(), std::vector<std::string>{"Quillo"});
+      EXPECT_EQ(beside_installed(), (std::vector<std::string>{"Quillo", "archive.tar.gz"}));
     }
   }
   EXPECT_GT(refused, 0);
