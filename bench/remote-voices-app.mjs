@@ -28,14 +28,14 @@ const rounds = Number(process.env.RUNS ?? 3);
 const callsPerRound = 12;
 const limitMs = 480_000;
 /**
- * ElevenLabs' own cost may be at most half as much again as it was with a decoder of our own (MP3
- * frames decoded in slices side by side and resampled by our own filter). That cost was where the
- * engine's decoder alone lands on the same answer (29-52 ms against 36-59 ms in the same runs of
- * this benchmark on a loaded machine), so each round holds its own cost against its own figure for
- * the engine's decoder alone, which a loaded machine stretches alike. No task of the page may pass
+ * ElevenLabs' own cost may be at most half as much again as it was with the decoder of our own that
+ * the engine's replaced (MP3 frames decoded in slices side by side on several workers, resampled by
+ * our own filter). This benchmark measured that at 24-32 ms, median 27 ms, in this web view at a load
+ * average near 9 on 8 cores (29-52 ms at a load average of 20-30). No task of the page may pass
  * 50 ms while a sarv is made.
  */
-const targets = { elevenLabsOwnOverDecoder: 1.5, longestTaskMs: 50 };
+const ownDecoderMs = 27;
+const targets = { elevenLabsOwnMs: 1.5 * ownDecoderMs, longestTaskMs: 50 };
 
 const sentence = 'A voice, an idea, and enough space to follow it through to the end. ';
 const text = sentence.repeat(7).slice(0, 450);
@@ -185,8 +185,8 @@ function report() {
   for (const [name, list] of Object.entries(figures)) {
     for (const [round, r] of list.entries()) {
       const own = r.whole - r.answer;
-      const limit = name === 'elevenlabs' && decoders[round] ? targets.elevenLabsOwnOverDecoder * decoders[round].ms : undefined;
-      const target = limit === undefined ? '' : ` (target ≤ ${targets.elevenLabsOwnOverDecoder} × the engine's decoder alone, ${ms(limit)}: ${own <= limit ? 'ok' : 'OVER'})`;
+      const limit = targets.elevenLabsOwnMs;
+      const target = name === 'elevenlabs' ? ` (target ≤ ${ms(limit)}, 1.5 × our own decoder's ${ms(ownDecoderMs)}: ${own <= limit ? 'ok' : 'OVER'})` : '';
       console.log(
         `  ${name.padEnd(10)} round ${round + 1}: answer ${ms(r.answer)}, whole ${ms(r.whole)}: own ${ms(own)}${target},` +
           ` of it on the main thread ${ms(r.mainWhole - r.mainAnswer)}; main thread per whole call ${ms(r.mainWhole)},` +

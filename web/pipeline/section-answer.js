@@ -1,7 +1,8 @@
 /**
  * A remote voice's answer read as far as script needs to: a 24,000 Hz WAV straight into samples,
  * ElevenLabs' JSON into the MP3's bytes and the word times. Other audio is left as bytes for the
- * engine's decoder. The section worker reads answers with it, and the page when no worker runs.
+ * engine's decoder. The remote section worker reads answers with it, and the page when no worker
+ * runs.
  */
 import { wordTimingsFromAlignment } from './alignment-words.js';
 import { incompleteMessage, unusableMessage } from './provider-answer.js';
