@@ -40,7 +40,9 @@ export async function tracePage(session, run, categories = 'devtools.timeline,di
  * after the trace starts also carries the engine's catch-up of every script for the trace.
  * @param {object[]} events
  * @param {string} url the page's address, without its hash
- * @returns {{ms: number, steps: string[]}}
+ * @returns {{ms: number, cpuMs: number|undefined, mostCpuMs: number|undefined, steps: string[]}} cpuMs
+ *   is the thread's own time in that task, which a loaded machine does not stretch, and mostCpuMs
+ *   the most thread time of any one task (none when the trace does not time threads)
  */
 export function longestMainThreadTask(events, url) {
   const started = events.find((event) => event.name === 'TracingStartedInBrowser');
@@ -54,11 +56,13 @@ export function longestMainThreadTask(events, url) {
     (event) => event.name === 'RunTask' && !evaluations.some((evaluation) => evaluation.ts >= event.ts && evaluation.ts <= event.ts + event.dur),
   );
   const longest = tasks.reduce((found, task) => (task.dur > (found?.dur ?? -1) ? task : found), null);
-  if (!longest) return { ms: 0, steps: [] };
+  if (!longest) return { ms: 0, cpuMs: 0, mostCpuMs: 0, steps: [] };
   const steps = onMain
     .filter((event) => event !== longest && event.ts >= longest.ts && event.ts + event.dur <= longest.ts + longest.dur && event.dur >= 1000)
     .sort((a, b) => b.dur - a.dur)
     .slice(0, 6)
     .map((event) => `${event.name}${event.args?.data?.url ? ` (${event.args.data.url.split('/').pop()})` : ''} ${(event.dur / 1000).toFixed(1)} ms`);
-  return { ms: longest.dur / 1000, steps };
+  const threadMs = (task) => (task.tdur === undefined ? undefined : task.tdur / 1000);
+  const mostCpuMs = longest.tdur === undefined ? undefined : Math.max(...tasks.map((task) => task.tdur ?? 0)) / 1000;
+  return { ms: longest.dur / 1000, cpuMs: threadMs(longest), mostCpuMs, steps };
 }

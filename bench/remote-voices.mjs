@@ -10,7 +10,10 @@ import { startSpeechServiceFakes } from '../tests/fixtures/speech-services.mjs';
 import { readFileSync } from 'node:fs';
 import { loopbackDeployment } from '../tests/support/build-pages.mjs';
 
-const targets = { sectionOwnMs: 15, twoAtOnceRatio: 0.6 };
+// ElevenLabs' MP3 is decoded by the engine, so its own cost is held against the engine's decoding
+// and copying alone in the same run: at most half as much again. (The decoder of our own that the
+// engine's replaced cost 69-72 ms here, against 40-48 ms for the engine's decoding alone.)
+const targets = { deepinfraOwnMs: 15, elevenLabsOwnOverDecode: 1.5, twoAtOnceRatio: 0.6 };
 const answerDelayMs = 50;
 const sectionRuns = 20;
 const runSections = 40;
@@ -51,10 +54,12 @@ try {
   for (const [name, config] of Object.entries(configs)) {
     const r = await page.evaluate((options) => window.bench.benchSection(options), { config, text, runs: sectionRuns });
     const own = r.whole - r.answer;
+    const limit = name === 'elevenlabs' ? targets.elevenLabsOwnOverDecode * r.decode : targets.deepinfraOwnMs;
+    const target = name === 'elevenlabs' ? `${targets.elevenLabsOwnOverDecode} × decode and copy alone, ${ms(limit)}` : ms(limit);
     console.log(
       `  ${name.padEnd(11)} answer alone ${ms(r.answer)}, whole call ${ms(r.whole)}: own cost ${ms(own)}` +
         ` (decode and copy alone ${ms(r.decode)}; ${(r.samples / 24000).toFixed(1)} s of audio)` +
-        `   target ≤ ${targets.sectionOwnMs} ms: ${verdict(own <= targets.sectionOwnMs)}`,
+        `   target ≤ ${target}: ${verdict(own <= limit)}`,
     );
   }
 

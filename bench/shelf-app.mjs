@@ -15,7 +15,7 @@ import { startSpeechServiceFakes } from '../tests/fixtures/speech-services.mjs';
 import { launchApp } from '../tests/support/app.mjs';
 import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/cdp.mjs';
 import { startWindowManager, waitFor, xdotool } from '../tests/support/desktop.mjs';
-import { threeSections } from '../tests/support/making-page.mjs';
+import { pressMakeInPage, threeSections } from '../tests/support/making-page.mjs';
 import { tracePage, longestMainThreadTask } from './page-trace.mjs';
 import { timeWholeReadsInPage } from './pages/library-read.js';
 import { fillLibraryInPage } from './pages/library-seed.js';
@@ -366,15 +366,7 @@ async function main() {
         await goTo('#new');
         known = await visibleWindows();
         await timedChange('make', async () => {
-          await evaluate((text) => {
-            for (const [id, value] of [['title', 'Made while timed'], ['text', text]]) {
-              const control = document.getElementById(id);
-              control.value = value;
-              control.dispatchEvent(new Event('input', { bubbles: true }));
-            }
-            document.getElementById('generate').click();
-            return true;
-          }, threeSections);
+          await evaluate(pressMakeInPage, { title: 'Made while timed', text: threeSections });
           await answerYes(known);
           await until(
             () => document.getElementById('generation-panel').dataset.stage === 'ready' && !document.getElementById('generate').disabled,

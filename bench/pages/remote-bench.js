@@ -3,11 +3,8 @@
  * fakes, and whole runs of sections through the scheduler, in milliseconds. The page sets the
  * service hosts as globals before importing this module.
  */
-import { base64Bytes } from '/web/pipeline/base64-bytes.js';
 import { runGeneration } from '/web/pipeline/generation-scheduler.js';
 import { putSarv, saveSection } from '/web/pipeline/library.js';
-import { mp3Frames } from '/web/pipeline/mp3-frames.js';
-import { framesPerChunk } from '/web/pipeline/mp3-slice.js';
 import { buildProviderRequest, fetchProviderSection } from '/web/pipeline/remote-voices.js';
 import { encodeWav } from '/web/pipeline/section-audio.js';
 import { planSections } from '/web/pipeline/section-planning.js';
@@ -25,14 +22,18 @@ async function answerAlone(config, text) {
   return config.provider === 'elevenlabs' ? response.json() : response.arrayBuffer();
 }
 
+/** A context as a run makes it: one that only decodes, at the sections' rate. */
+const runContext = () => new OfflineAudioContext({ numberOfChannels: 1, length: 1, sampleRate: 24000 });
+/** Ends a run's context, and with it the run's section worker, as the end of a run does. */
+const endContext = (context) => context.startRendering();
+
 /**
  * Median times of the bare answer and of the whole section call, taken in alternation so that
  * both see the same conditions, and of decoding and copying alone.
  * @param {{config: object, text: string, runs: number}} options
  */
 export async function benchSection({ config, text, runs }) {
-  const context = new AudioContext({ sampleRate: 24000 });
-  await context.resume();
+  const context = runContext();
   const signal = new AbortController().signal;
   const answer = [];
   const whole = [];
@@ -49,20 +50,14 @@ export async function benchSection({ config, text, runs }) {
     samples = (result.samples ?? result).length;
 
     start = performance.now();
-    let bytes = body;
-    if (config.provider === 'elevenlabs') {
-      const binary = atob(body.audio_base64);
-      bytes = new Uint8Array(binary.length);
-      for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-      bytes = bytes.buffer;
-    }
+    const bytes = config.provider === 'elevenlabs' ? mp3Of(body).buffer : body;
     const audio = await context.decodeAudioData(bytes);
     audio.getChannelData(0).slice();
     const decodeMs = performance.now() - start;
 
     if (run >= 3) [answer, whole, decode].forEach((list, i) => list.push([answerMs, wholeMs, decodeMs][i]));
   }
-  await context.close();
+  await endContext(context);
   return { answer: median(answer), whole: median(whole), decode: median(decode), samples, runs };
 }
 
@@ -72,14 +67,13 @@ export async function benchSection({ config, text, runs }) {
  * @param {{config: object, text: string, runs: number, answerOnly: boolean}} options
  */
 export async function repeatCalls({ config, text, runs, answerOnly }) {
-  const context = new AudioContext({ sampleRate: 24000 });
-  await context.resume();
+  const context = runContext();
   const signal = new AbortController().signal;
   for (let run = 0; run < runs; run++) {
     if (answerOnly) await answerAlone(config, text);
     else await fetchProviderSection(config, text, signal, context);
   }
-  await context.close();
+  await endContext(context);
   return runs;
 }
 
@@ -106,8 +100,7 @@ export async function benchRun({ config, text, concurrency }) {
     created: Date.now(),
   };
   await putSarv(record);
-  const context = new AudioContext({ sampleRate: 24000 });
-  await context.resume();
+  const context = runContext();
   const signal = new AbortController().signal;
   const start = performance.now();
   await runGeneration({
@@ -121,7 +114,7 @@ export async function benchRun({ config, text, concurrency }) {
     },
   });
   const ms = performance.now() - start;
-  await context.close();
+  await endContext(context);
   return { ms, sections: parts.length, savedCount: record.savedCount };
 }
 
@@ -136,62 +129,26 @@ async function timedSteps(step, runs) {
   return median(times);
 }
 
-/**
- * The frames of one MP3 decoded by one WebCodecs decoder, the samples only copied out. A decoder
- * that refuses the chunks or leaves samples out fails the benchmark rather than time less work.
- */
-async function webCodecsDecode(stream, bytes) {
-  let decoded = 0;
-  let failure = null;
-  const decoder = new AudioDecoder({
-    output: (data) => {
-      data.copyTo(new Float32Array(data.numberOfFrames), { planeIndex: 0, format: 'f32-planar' });
-      decoded += data.numberOfFrames;
-      data.close();
-    },
-    error: (error) => (failure = error),
-  });
-  decoder.configure({ codec: 'mp3', sampleRate: stream.rate, numberOfChannels: stream.channels });
-  for (let i = 0; i < stream.frames.length; i += framesPerChunk) {
-    const frames = stream.frames.slice(i, i + framesPerChunk);
-    const data = bytes.subarray(frames[0].offset, frames.at(-1).offset + frames.at(-1).length);
-    decoder.decode(new EncodedAudioChunk({ type: 'key', timestamp: i, data }));
-  }
-  await decoder.flush();
-  decoder.close();
-  const expected = stream.frames.length * stream.samplesPerFrame;
-  if (failure || decoded !== expected) throw new Error(`WebCodecs decoded ${decoded} of ${expected} samples${failure ? `: ${failure.message}` : ''}`);
-}
-
-/** The MP3 cut into `count` runs of frames, each with the three frames before it for the bit reservoir. */
-function slicesOf(stream, bytes, count) {
-  const per = Math.ceil(stream.frames.length / count);
-  return Array.from({ length: count }, (_, i) => {
-    const first = stream.frames[Math.max(0, i * per - 3)];
-    const last = stream.frames[Math.min(stream.frames.length, (i + 1) * per) - 1];
-    return bytes.slice(first.offset, last.offset + last.length);
-  });
+/** The bytes of an ElevenLabs answer's MP3. */
+function mp3Of(answer) {
+  const binary = atob(answer.audio_base64);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+  return bytes;
 }
 
 /**
- * What this engine's own decoders take for one ElevenLabs answer's MP3, nothing else timed: the
- * floor under the section call's own cost.
+ * What the engine's own decoder alone takes for one ElevenLabs answer's MP3 at 24,000 Hz, nothing
+ * else timed: the floor under the section call's own cost.
  * @param {{config: object, text: string, runs: number}} options
  */
-export async function benchDecoders({ config, text, runs }) {
-  const body = await answerAlone(config, text);
-  const bytes = base64Bytes(body.audio_base64);
-  const stream = mp3Frames(bytes);
-  const at = (rate) => new OfflineAudioContext(1, 1, rate);
-  const native = at(stream.rate);
-  const decodeAll = (context, pieces) => Promise.all(pieces.map((piece) => context.decodeAudioData(piece.slice().buffer)));
-  return {
-    seconds: (stream.frames.length * stream.samplesPerFrame) / stream.rate,
-    rate: stream.rate,
-    webCodecs: await timedSteps(() => webCodecsDecode(stream, bytes), runs),
-    audioData24k: await timedSteps(() => decodeAll(at(24000), [bytes]), runs),
-    audioDataNative: await timedSteps(() => decodeAll(native, [bytes]), runs),
-    audioDataNative4: await timedSteps(() => decodeAll(native, slicesOf(stream, bytes, 4)), runs),
-    audioDataNative8: await timedSteps(() => decodeAll(native, slicesOf(stream, bytes, 8)), runs),
-  };
+export async function benchDecoder({ config, text, runs }) {
+  const bytes = mp3Of(await answerAlone(config, text));
+  const context = runContext();
+  let seconds = 0;
+  const ms = await timedSteps(async () => {
+    seconds = (await context.decodeAudioData(bytes.slice().buffer)).duration;
+  }, runs);
+  await endContext(context);
+  return { seconds, ms };
 }

@@ -251,7 +251,7 @@ describe('Make with a remote voice', () => {
       window.Worker = class extends window.Worker {
         constructor(url, options) {
           super(url, options);
-          this.isSection = String(url).includes('section-decoder');
+          this.isSection = String(url).includes('remote-section');
           if (this.isSection) window.sectionWorkers.made += 1;
         }
 

@@ -5,9 +5,9 @@ import { after, afterEach, before, describe, it } from 'node:test';
 import { readFileSync } from 'node:fs';
 import { loopbackDeployment } from '../support/build-pages.mjs';
 import { startPipelineBrowser } from '../support/pipeline-page.mjs';
-import { mp3Copies, secondsPerCharacter, sectionMp3, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
+import { mp3Copies, secondsPerCharacter, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { pauseClockAhead } from '../support/page-clock.mjs';
-import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage } from '../../web/pipeline/provider-answer.js';
+import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage, unusableMessage } from '../../web/pipeline/provider-answer.js';
 
 const deployment = JSON.parse(readFileSync(loopbackDeployment, 'utf8'));
 const sectionText = 'The first section is short. It still has a few words in it.';
@@ -104,65 +104,6 @@ describe('fetchProviderSection, ElevenLabs', () => {
     assert.equal(fakes.deepinfra.requests.length, 0);
   });
 
-  it("gives the same sound as the browser's own decoder, without asking it", async () => {
-    const compared = await page.evaluate(async ([config, text]) => {
-      const { fetchProviderSection } = await import('/web/pipeline/remote-voices.js');
-      const context = new AudioContext({ sampleRate: 24000 });
-      let pageDecodes = 0;
-      const decode = context.decodeAudioData.bind(context);
-      context.decodeAudioData = (...args) => (pageDecodes++, decode(...args));
-      const { samples } = await fetchProviderSection(config, text, new AbortController().signal, context);
-      const answer = await (await fetch(window.__QUILLO_ELEVENLABS_API__ + '/v1/text-to-speech/Voice_01/with-timestamps?output_format=mp3_44100_128', {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'xi-api-key': 'k' },
-        body: JSON.stringify({ text, model_id: 'eleven_flash_v2_5' }),
-      })).json();
-      const bytes = Uint8Array.from(atob(answer.audio_base64), (c) => c.charCodeAt(0));
-      const reference = (await decode(bytes.buffer)).getChannelData(0);
-      await context.close();
-      let product = 0;
-      let own = 0;
-      let theirs = 0;
-      for (let i = 0; i < Math.min(samples.length, reference.length); i++) {
-        product += samples[i] * reference[i];
-        own += samples[i] ** 2;
-        theirs += reference[i] ** 2;
-      }
-      return { pageDecodes, lengths: [samples.length, reference.length], correlation: product / Math.sqrt(own * theirs), levels: [own, theirs] };
-    }, [elevenlabs, sectionText]);
-    assert.equal(compared.pageDecodes, 0);
-    assert.ok(Math.abs(compared.lengths[0] - compared.lengths[1]) <= 24, `lengths ${compared.lengths}`);
-    assert.ok(compared.correlation > 0.99, `correlation ${compared.correlation}`);
-    assert.ok(Math.abs(compared.levels[0] / compared.levels[1] - 1) < 0.02, `levels ${compared.levels}`);
-  });
-
-  it('decodes a long answer in slices side by side into the samples that one decoder gives', async () => {
-    const longAnswer = Buffer.concat(Array.from({ length: 28 }, () => sectionMp3)).toString('base64');
-    const compared = await page.evaluate(async (text) => {
-      const { decodeMp3InSlices } = await import('/web/pipeline/mp3-decoding.js');
-      const { sliceAt24k } = await import('/web/pipeline/mp3-slice.js');
-      const { mp3Frames } = await import('/web/pipeline/mp3-frames.js');
-      const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-      const { frames, rate, channels, samplesPerFrame } = mp3Frames(bytes);
-      const framesEnd = frames.at(-1).offset + frames.at(-1).length;
-      const lengths = frames.map((frame) => frame.length);
-      const oneDecoder = await sliceAt24k({ bytes: bytes.slice(frames[0].offset, framesEnd), lengths, first: 0, rate, channels, samplesPerFrame });
-      const outcomes = [];
-      for (const count of [2, 3, 4]) {
-        const sliced = await decodeMp3InSlices(bytes, count);
-        let largest = 0;
-        for (let i = 0; sliced && i < sliced.length; i++) largest = Math.max(largest, Math.abs(sliced[i] - oneDecoder[i]));
-        outcomes.push({ count, length: sliced?.length, largest });
-      }
-      return { length: oneDecoder.length, outcomes };
-    }, longAnswer);
-    assert.ok(compared.length > 28 * 24000, `length ${compared.length}`);
-    for (const { count, length, largest } of compared.outcomes) {
-      assert.equal(length, compared.length, `${count} slices`);
-      assert.ok(largest < 1e-4, `${count} slices: a sample differs by ${largest}`);
-    }
-  });
-
   it('keeps the samples but gives no word times when the alignment is of another text', async () => {
     fakes.elevenlabs.queue('misaligned');
     const result = await section(elevenlabs);
@@ -191,26 +132,31 @@ describe('fetchProviderSection failures', () => {
     }
   });
 
-  it('fails with the platform error for an answer cut short, a body that is not JSON and Base64 that does not decode', async () => {
-    fakes.deepinfra.queue('cut');
-    assert.equal((await section(deepinfra)).error.name, 'TypeError');
-    fakes.elevenlabs.queue('cut');
-    assert.equal((await section(elevenlabs)).error.name, 'TypeError');
-    fakes.elevenlabs.queue('not-json');
-    assert.equal((await section(elevenlabs)).error.name, 'SyntaxError');
-    fakes.elevenlabs.queue('bad-base64');
-    assert.equal((await section(elevenlabs)).error.name, 'InvalidCharacterError');
-    fakes.deepinfra.queue('not-json');
-    assert.equal((await section(deepinfra)).error.name, 'EncodingError');
+  it("says that the service's answer could not be used when it is cut off, not JSON, not Base64 or not audio", async () => {
+    const cases = [
+      [deepinfra, 'cut'],
+      [elevenlabs, 'cut'],
+      [elevenlabs, 'not-json'],
+      [elevenlabs, 'bad-base64'],
+      [elevenlabs, 'not-audio'],
+      [deepinfra, 'not-json'],
+    ];
+    for (const [config, mode] of cases) {
+      fakes[config.provider].queue(mode);
+      assert.deepEqual(await section(config), { error: { name: 'Error', message: unusableMessage } }, `${config.provider} ${mode}`);
+    }
   });
 
-  it('names the connection when a service cannot be reached at all, for each service', async () => {
+  it('names the connection when a service cannot be reached at all or hangs up, for each service', async () => {
+    const reconnect = { error: { name: 'Error', message: 'Reconnect to continue making this sarv.' } };
+    for (const config of [deepinfra, elevenlabs]) {
+      fakes[config.provider].hangingUp = true;
+      assert.deepEqual(await section(config), reconnect, `${config.provider} hanging up`);
+    }
     const cut = (route) => route.abort('internetdisconnected');
     await page.route('**/*', cut);
     try {
-      for (const config of [deepinfra, elevenlabs]) {
-        assert.deepEqual(await section(config), { error: { name: 'Error', message: 'Reconnect to continue making this sarv.' } }, config.provider);
-      }
+      for (const config of [deepinfra, elevenlabs]) assert.deepEqual(await section(config), reconnect, config.provider);
     } finally {
       await page.unroute('**/*', cut);
     }

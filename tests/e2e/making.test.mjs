@@ -19,7 +19,7 @@ import {
   threeSections,
   twoSections,
 } from '../support/making-page.mjs';
-import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage } from '../../web/pipeline/provider-answer.js';
+import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage, unusableMessage } from '../../web/pipeline/provider-answer.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
 
@@ -65,6 +65,14 @@ describe('making sarvs in the library window', () => {
       assert.equal(value, key),
     );
   };
+
+  /** Fills in the ElevenLabs voice id, as a user does in Settings. */
+  const chooseElevenLabsVoice = (voice) =>
+    evaluate((voice) => {
+      const field = document.getElementById('eleven-voice');
+      field.value = voice;
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    }, voice);
 
   /** Chooses how many remote sections are requested at once, as the Settings select does. */
   const sectionsAtOnce = (count) =>
@@ -189,14 +197,10 @@ describe('making sarvs in the library window', () => {
     assert.equal(fakes.elevenlabs.requests.length, 0);
   });
 
-  test('Make with ElevenLabs decodes its MP3 in the web view and stores the word times', async () => {
+  test("Make with ElevenLabs decodes its MP3 in the web view into sections as long as the service's audio, with the word times", async () => {
     fakes.reset();
     await chooseProvider('elevenlabs', 'xi-e2e-eleven');
-    await evaluate(() => {
-      const field = document.getElementById('eleven-voice');
-      field.value = 'e2eVoice';
-      field.dispatchEvent(new Event('input', { bubbles: true }));
-    });
+    await chooseElevenLabsVoice('e2eVoice');
     const windows = await visibleWindows();
     await make({ title: 'Eleven', text: twoSections });
     await answerCostQuestion(windows);
@@ -211,29 +215,6 @@ describe('making sarvs in the library window', () => {
       sarv.parts.map(() => ['/v1/text-to-speech/e2eVoice/with-timestamps', 'xi-e2e-eleven']),
     );
     assert.equal(fakes.deepinfra.requests.length, 0);
-  });
-
-  test("ElevenLabs sections are decoded off the page's main thread, into sections as long as the service's audio", async () => {
-    fakes.reset();
-    await chooseProvider('elevenlabs', 'xi-e2e-eleven');
-    // The page's own Web Audio decoder runs its result back on the main thread: it must not be asked.
-    await evaluate(() => {
-      window.__pageDecodes = 0;
-      const decode = BaseAudioContext.prototype.decodeAudioData;
-      BaseAudioContext.prototype.decodeAudioData = function (...args) {
-        window.__pageDecodes += 1;
-        return decode.apply(this, args);
-      };
-    });
-    const windows = await visibleWindows();
-    await make({ title: 'Eleven off the main thread', text: twoSections });
-    await answerCostQuestion(windows);
-    await runEnded('ready');
-    const [sarv] = await storedSarvs();
-    assert.equal(sarv.title, 'Eleven off the main thread');
-    assert.deepEqual(sarv.sections, [0, 1]);
-    assert.equal(sarv.withWords, 2);
-    assert.equal(await evaluate(() => window.__pageDecodes), 0);
     const seconds = await evaluate(
       (id) =>
         new Promise((resolve, reject) => {
@@ -290,19 +271,31 @@ describe('making sarvs in the library window', () => {
     }
   });
 
-  test('a remote answer that drips, one far too large and a WAV cut short each pause the sarv with a message', async () => {
-    await chooseProvider('deepinfra', 'sk-e2e-deep');
+  test('a remote answer that drips, one far too large, one cut short or of no use, and a hang-up each pause the sarv with a message', async () => {
     await sectionsAtOnce(1);
     await evaluate(holdLongTimersInPage, sectionCallLimitMs);
-    for (const [mode, message] of [
-      ['drip', tooSlowMessage],
-      ['huge', tooLargeMessage],
-      ['half', incompleteMessage],
+    for (const [provider, mode, message] of [
+      ['deepinfra', 'drip', tooSlowMessage],
+      ['deepinfra', 'huge', tooLargeMessage],
+      ['deepinfra', 'half', incompleteMessage],
+      ['deepinfra', 'cut', unusableMessage],
+      ['deepinfra', 'not-json', unusableMessage],
+      ['elevenlabs', 'cut', unusableMessage],
+      ['elevenlabs', 'not-json', unusableMessage],
+      ['elevenlabs', 'bad-base64', unusableMessage],
+      ['elevenlabs', 'not-audio', unusableMessage],
+      ['elevenlabs', 'hang-up', 'Reconnect to continue making this sarv.'],
     ]) {
       fakes.reset();
-      fakes.deepinfra.queue(mode);
+      if (provider === 'deepinfra') await chooseProvider(provider, 'sk-e2e-deep');
+      else {
+        await chooseProvider(provider, 'xi-e2e-eleven');
+        await chooseElevenLabsVoice('e2eVoice');
+      }
+      if (mode === 'hang-up') fakes[provider].hangingUp = true;
+      else fakes[provider].queue(mode);
       const windows = await visibleWindows();
-      await make({ title: `Faulty ${mode}`, text: twoSections });
+      await make({ title: `Faulty ${provider} ${mode}`, text: twoSections });
       await answerCostQuestion(windows);
       if (mode === 'drip') {
         await waitFor(() => fakes.deepinfra.requests.length === 1, { what: 'the section request' });
@@ -312,11 +305,11 @@ describe('making sarvs in the library window', () => {
       }
       await runEnded('paused');
       const [sarv] = await storedSarvs();
-      assert.equal(sarv.title, `Faulty ${mode}`);
+      assert.equal(sarv.title, `Faulty ${provider} ${mode}`);
       assert.equal(sarv.status, 'paused', mode);
       assert.equal(sarv.error, message);
       assert.deepEqual(sarv.sections, []);
-      assert.equal(fakes.deepinfra.requests.length, 1);
+      if (mode !== 'hang-up') assert.equal(fakes[provider].requests.length, 1);
     }
   });
 });

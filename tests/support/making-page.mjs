@@ -46,6 +46,20 @@ export function storedSarvsInPage() {
 }
 
 /**
+ * Fills the composer's title and text as typing does, and presses Make.
+ * @param {{title: string, text: string}} draft
+ */
+export function pressMakeInPage({ title, text }) {
+  for (const [id, value] of [['title', title], ['text', text]]) {
+    const control = document.getElementById(id);
+    control.value = value;
+    control.dispatchEvent(new Event('input', { bubbles: true }));
+  }
+  document.getElementById('generate').click();
+  return true;
+}
+
+/**
  * Gives the page the composer's fields. Until the composer's own markup is in the page, a bare
  * form with the composer's ids stands in for it (Make takes the form's submit wherever the form
  * comes from). The tests' network namespace has only loopback, which the browser reports as

@@ -1,6 +1,6 @@
 /**
  * Word times from a remote voice's character alignment. Kept apart from the service requests so
- * that the decoding worker, which has no deployment settings, can compute them too.
+ * that the remote section worker, which has no deployment settings, can compute them too.
  */
 
 const whiteSpaceOnly = /^\s+$/;

@@ -19,6 +19,8 @@ export const answerByteLimit = 16 * 1024 * 1024;
 export const tooSlowMessage = 'Provider did not answer this section in time. Completed sections are saved.';
 export const tooLargeMessage = 'Provider sent more audio than a section can hold. Completed sections are saved.';
 export const incompleteMessage = 'Provider sent incomplete audio for this section. Completed sections are saved.';
+/** An answer cut off on the way, or one that holds no audio the engine can decode. */
+export const unusableMessage = "Provider's answer for this section could not be used. Completed sections are saved.";
 
 /**
  * Runs `call` with a signal that aborts when the run's signal does or when the time limit passes.
@@ -50,6 +52,16 @@ export async function boundedCall(runSignal, call, limitMs = sectionCallLimitMs)
   }
 }
 
+/** The body's next piece; a body cut off on the way fails in the engine's words ("network error"). */
+async function readPiece(reader) {
+  try {
+    return await reader.read();
+  } catch (error) {
+    if (error?.name === 'AbortError') throw error;
+    throw new Error(unusableMessage);
+  }
+}
+
 /**
  * Reads a response's body into one array, refusing it as soon as it is known to pass the limit:
  * from its announced length before anything is read, or else while it streams in.
@@ -68,7 +80,7 @@ export async function readBoundedBody(response, limit = answerByteLimit) {
   const chunks = [];
   let length = 0;
   for (;;) {
-    const { done, value } = await reader.read();
+    const { done, value } = await readPiece(reader);
     if (done) break;
     length += value.length;
     if (length > limit) {

@@ -5,11 +5,10 @@
  */
 
 import { wordTimingsFromAlignment } from './alignment-words.js';
-import { base64Bytes } from './base64-bytes.js';
-import { boundedCall, incompleteMessage } from './provider-answer.js';
+import { boundedCall, unusableMessage } from './provider-answer.js';
+import { callSectionOffThread } from './remote-section.js';
+import { readSectionAnswer, wholeBuffer } from './section-answer.js';
 import { callService } from './service-call.js';
-import { callSectionOffThread } from './section-decoding.js';
-import { firstChannelSamples, readWavLayout } from './wav-samples.js';
 
 export { wordTimingsFromAlignment };
 
@@ -29,6 +28,7 @@ export const kokoroModel = 'hexgrad/Kokoro-82M';
 export const elevenLabsModels = ['eleven_flash_v2_5', 'eleven_multilingual_v2'];
 
 const sectionRate = 24000;
+const resampleMessage = 'This browser could not resample provider audio. Try another browser.';
 const elevenLabsVoicePattern = /^[a-zA-Z0-9_-]{1,100}$/;
 
 // Deployment settings: the build puts the public hosts here, a test build its loopback fakes.
@@ -102,26 +102,36 @@ export function buildProviderRequest(provider, key, voice, model, text) {
 }
 
 /**
- * The section's samples from the audio file of an answer. A 24,000 Hz WAV is read directly, as
- * the decoder would give it in a 24,000 Hz context without resampling; any other audio goes
- * through the run's context, which resamples it. A WAV cut short fails either way.
+ * The first channel of an audio file at 24,000 Hz, decoded by the engine in the run's context,
+ * which converts it to the context's rate on the engine's own decoding thread.
  * @param {Uint8Array} bytes
  * @param {BaseAudioContext} audioContext
  * @returns {Promise<Float32Array>}
  */
-async function decodeSection(bytes, audioContext) {
-  const layout = readWavLayout(bytes);
-  // The decoder would play a cut WAV as far as it goes; a section must be whole.
-  if (layout && !layout.complete) throw new Error(incompleteMessage);
-  if (layout?.rate === sectionRate && audioContext.sampleRate === sectionRate) {
-    const samples = firstChannelSamples(bytes, layout);
-    if (samples) return samples;
+async function decodeAudio(bytes, audioContext) {
+  let audio;
+  try {
+    audio = await audioContext.decodeAudioData(wholeBuffer(bytes));
+  } catch (error) {
+    // "Unable to decode audio data": the answer holds no audio, or audio cut short.
+    if (error?.name === 'EncodingError') throw new Error(unusableMessage);
+    throw error;
   }
-  // decodeAudioData takes the whole buffer, so a view into a larger one is copied out first.
-  const buffer = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer : bytes.slice().buffer;
-  const audio = await audioContext.decodeAudioData(buffer);
-  if (audio.sampleRate !== sectionRate) throw new Error('This browser could not resample provider audio. Try another browser.');
+  if (audio.sampleRate !== sectionRate) throw new Error(resampleMessage);
   return audio.getChannelData(0).slice();
+}
+
+/**
+ * Calls the service and reads its answer: in the run's worker, where neither the exchange nor the
+ * reading of the answer touches the page's main thread, or on the page when no worker can load.
+ * @returns {Promise<import('./section-answer.js').SectionAnswer>}
+ */
+async function callAndRead(provider, request, text, signal, audioContext) {
+  if (typeof Worker === 'function') {
+    const answer = await callSectionOffThread(provider, request, text, signal, audioContext);
+    if (!answer.unstarted) return answer;
+  }
+  return readSectionAnswer(provider, await callService(request, provider, signal), text);
 }
 
 /**
@@ -139,26 +149,16 @@ async function decodeSection(bytes, audioContext) {
  * @param {string} text the section text
  * @param {AbortSignal} signal the run's abort signal
  * @param {BaseAudioContext} audioContext the run's 24,000 Hz context; it decodes what is not a
- *   plain 24,000 Hz WAV
+ *   plain 24,000 Hz WAV, and the run's worker lives with it
  * @returns {Promise<Float32Array|{samples: Float32Array, words: [number, number][]|undefined}>}
  *   DeepInfra gives the samples alone, ElevenLabs the samples with the word times
  */
 export async function fetchProviderSection(config, text, signal, audioContext) {
   const { provider } = config;
   const request = buildProviderRequest(provider, config.key, config.voice, config.model, text);
-  // The exchange and the decoding run in the run's worker, leaving the page's main thread free;
-  // a context at another rate keeps the context's own decoding, which refuses it, and a worker
-  // that cannot load leaves the call to the page.
-  if (audioContext.sampleRate === sectionRate && typeof Worker === 'function') {
-    const decoded = await boundedCall(signal, (callSignal) => callSectionOffThread(provider, request, text, callSignal, audioContext));
-    if (!decoded.unstarted) {
-      const samples = decoded.samples ?? (await decodeSection(decoded.undecoded, audioContext));
-      return provider === 'elevenlabs' ? { samples, words: decoded.words } : samples;
-    }
-  }
-  const body = await boundedCall(signal, (callSignal) => callService(request, provider, callSignal));
-  if (provider !== 'elevenlabs') return decodeSection(body, audioContext);
-  const answer = JSON.parse(new TextDecoder().decode(body));
-  const words = wordTimingsFromAlignment(text, answer.alignment);
-  return { samples: await decodeSection(base64Bytes(answer.audio_base64), audioContext), words };
+  const answer = await boundedCall(signal, (callSignal) => callAndRead(provider, request, text, callSignal, audioContext));
+  // Samples read from a WAV are at 24,000 Hz; a context at another rate could only give its own.
+  if (answer.samples && audioContext.sampleRate !== sectionRate) throw new Error(resampleMessage);
+  const samples = answer.samples ?? (await decodeAudio(answer.audio, audioContext));
+  return provider === 'elevenlabs' ? { samples, words: answer.words } : samples;
 }

@@ -1,7 +1,8 @@
 /**
  * One call to a remote speech service as the section needs it: the request sent without cookies,
  * a failed status turned into the user's message, and the answer's body read within its size
- * bound. Both the page and the section worker call it, so that either reaches the service alike.
+ * bound. Both the page and the remote section worker call it, so that either reaches the service
+ * alike.
  */
 import { readBoundedBody } from './provider-answer.js';
 
