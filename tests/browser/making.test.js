@@ -6,6 +6,7 @@ import { commandCalls } from '../support/fake-host.mjs';
 import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
 import { countShelfWorkerReads } from '../support/shelf-worker-reads.mjs';
+import { importDuringRunText } from '../../web/index/draft-rules.js';
 import { unsendableKeyMessage } from '../../web/pipeline/provider-key-text.js';
 import { useLibraryBrowser } from './library-setup.mjs';
 
@@ -299,6 +300,10 @@ describe('Make with a remote voice', () => {
     expect(await leavingQuestioned()).toBe(true);
     const importDisabled = () => page.evaluate(() => document.getElementById('import').disabled);
     expect(await importDisabled()).toBe(true);
+    // Enter in the link field cannot import either, and says why.
+    await page.fill('#url', 'https://example.com/article');
+    await page.press('#url', 'Enter');
+    expect(await statusLine(page)).toEqual({ text: importDuringRunText, error: true });
     await page.click('#generation-action');
     await runEnded(page, 'paused');
     expect(await leavingQuestioned()).toBe(false);
