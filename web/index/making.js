@@ -236,9 +236,9 @@ function runErrorText(error) {
 }
 
 /**
- * A remote run's provider settings. The key follows the settings: a key forgotten or replaced
- * during the run is never sent again, and a forgotten one ends the run at its next section as a
- * missing key does before a run.
+ * The provider settings of a run (a remote voice's; the on-device voice uses none). The key
+ * follows the settings: a key forgotten or replaced during the run is never sent again, and a
+ * forgotten one ends the run at its next section as a missing key does before a run.
  * @returns {{config: import('../pipeline/remote-voices.js').ProviderConfig, release: () => void}}
  */
 function followedProviderConfig(record, key) {
