@@ -4,6 +4,7 @@
  */
 import { describe, expect, it } from 'vitest';
 import { answerCommand, commandCalls } from '../support/fake-host.mjs';
+import { unsendableKeyMessage } from '../../web/pipeline/provider-key-text.js';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
@@ -191,6 +192,31 @@ describe('provider key in the application', () => {
     expect(await keyField(page)).toBe('');
     await page.waitForFunction(() => window.fakeHost.calls.some((call) => call.name === 'save_key'));
     expect(await commandCalls(page, 'save_key')).toEqual([{ provider: 'elevenlabs', key: '' }]);
+  });
+
+  it('a key a request cannot carry is refused as it is typed, and stored once it is mended', async () => {
+    const page = await library.openLibrary();
+    await started(page);
+    await openSettings(page);
+    await page.selectOption('#provider', 'deepinfra');
+    const settingsMessage = () => page.evaluate(() => document.getElementById('settings-message').textContent);
+    await library.pauseClock(page);
+    // The field itself drops line breaks.
+    for (const key of ['ключ-🔑', 'sk-\u0000-1']) {
+      await page.evaluate((key) => {
+        const field = document.getElementById('api-key');
+        field.value = key;
+        field.dispatchEvent(new Event('input', { bubbles: true }));
+      }, key);
+      expect(await settingsMessage()).toBe(unsendableKeyMessage);
+      await library.context.clock.runFor(1000);
+      expect(await commandCalls(page, 'save_key')).toEqual([]);
+    }
+    await page.fill('#api-key', ' sk-1 ');
+    expect(await settingsMessage()).toBe('');
+    await library.context.clock.runFor(400);
+    await page.waitForFunction(() => window.fakeHost.calls.some((call) => call.name === 'save_key'));
+    expect(await commandCalls(page, 'save_key')).toEqual([{ provider: 'deepinfra', key: ' sk-1 ' }]);
   });
 
   it('a key store that fails shows its text in the hint and keeps what was typed', async () => {

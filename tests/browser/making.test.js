@@ -6,6 +6,8 @@ import { commandCalls } from '../support/fake-host.mjs';
 import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
 import { countShelfWorkerReads } from '../support/shelf-worker-reads.mjs';
+import { importDuringRunText } from '../../web/index/draft-rules.js';
+import { unsendableKeyMessage } from '../../web/pipeline/provider-key-text.js';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();
@@ -206,6 +208,8 @@ describe('Make with a remote voice', () => {
   it.each([
     ['deepinfra', { key: '   ' }, 'Enter your provider API key first.'],
     ['elevenlabs', { key: 'k', voice: 'bad/voice' }, 'Enter a valid ElevenLabs voice ID.'],
+    ['deepinfra', { key: 'ключ-🔑' }, unsendableKeyMessage],
+    ['elevenlabs', { key: 'xi\u0000key', voice: 'myVoice01' }, unsendableKeyMessage],
   ])('%s settings that do not validate open Settings with the message, before any question', async (provider, settings, message) => {
     const page = await openMakingPage({ answers: { ask: true } });
     await chooseProvider(page, provider, settings);
@@ -296,6 +300,10 @@ describe('Make with a remote voice', () => {
     expect(await leavingQuestioned()).toBe(true);
     const importDisabled = () => page.evaluate(() => document.getElementById('import').disabled);
     expect(await importDisabled()).toBe(true);
+    // Enter in the link field cannot import either, and says why.
+    await page.fill('#url', 'https://example.com/article');
+    await page.press('#url', 'Enter');
+    expect(await statusLine(page)).toEqual({ text: importDuringRunText, error: true });
     await page.click('#generation-action');
     await runEnded(page, 'paused');
     expect(await leavingQuestioned()).toBe(false);
@@ -313,6 +321,27 @@ describe('Make with a remote voice', () => {
     expect(fakes.deepinfra.requests.map((r) => r.body.input)).toEqual([sarv.parts[0], sarv.parts[1], sarv.parts[1], sarv.parts[2]]);
     // The cost was agreed to once, when the sarv was made.
     expect(await commandCalls(page, 'ask')).toHaveLength(1);
+  });
+
+  it.each([
+    ['forgotten', (page) => page.click('#forget-key'), [], 'paused'],
+    ['replaced', (page) => page.fill('#api-key', 'di-new'), ['Bearer di-new', 'Bearer di-new'], 'ready'],
+  ])('a key %s during the run is never sent again', async (_, change, laterKeys, stage) => {
+    const page = await openMakingPage({ answers: { ask: true } });
+    await chooseProvider(page, 'deepinfra', { key: 'di-old', parallel: '1' });
+    await fillDraft(page, { text: threeSections });
+    fakes.deepinfra.queue('held');
+    await make(page);
+    await expect.poll(() => fakes.deepinfra.requests.length, { timeout: 30_000 }).toBe(1);
+    await page.click('#settings-open');
+    await change(page);
+    // A replaced key is the key once the typing pauses, as it is then stored.
+    if (laterKeys.length > 0) await page.waitForFunction(() => window.fakeHost.calls.some((call) => call.name === 'save_key' && call.args.key === 'di-new'));
+    fakes.deepinfra.releaseHeld();
+    await runEnded(page, stage);
+    const [sarv] = await storedSarvs(page);
+    expect(fakes.deepinfra.requests.map((request) => request.headers.authorization)).toEqual(['Bearer di-old', ...laterKeys]);
+    if (stage === 'paused') expect(sarv).toMatchObject({ status: 'paused', error: 'Enter your provider API key first.', sections: [0] });
   });
 
   it('a provider failure ends the run "paused" with its message and the earlier sections kept', async () => {

@@ -20,6 +20,7 @@ import {
   twoSections,
 } from '../support/making-page.mjs';
 import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage, unusableMessage } from '../../web/pipeline/provider-answer.js';
+import { unsendableKeyMessage } from '../../web/pipeline/provider-key-text.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
 
@@ -236,6 +237,48 @@ describe('making sarvs in the library window', () => {
       const sent = mp3Copies(part);
       assert.ok(seconds[i] >= sent && seconds[i] < (sent * 26500) / 24000, `section ${i}: ${seconds[i]} s for ${sent} s of audio`);
     });
+  });
+
+  test('a stored key that no request can carry is refused before the cost question, and nothing is sent', async () => {
+    fakes.reset();
+    await chooseProvider('deepinfra', 'ключ-🔑');
+    const windows = await visibleWindows();
+    const before = (await storedSarvs()).length;
+    await make({ title: 'Unsendable', text: twoSections });
+    await waitFor(() => evaluate(() => document.getElementById('settings').open && !document.getElementById('generate').disabled), {
+      what: 'Settings opened and Make offered again',
+    });
+    assert.equal(await evaluate(() => document.getElementById('settings-message').textContent), unsendableKeyMessage);
+    assert.deepEqual(await visibleWindows(), windows, 'no cost question');
+    assert.equal((await storedSarvs()).length, before);
+    assert.equal(fakes.deepinfra.requests.length, 0);
+    await evaluate(() => document.getElementById('settings').close());
+  });
+
+  test('"Forget key" during a run: the next section is not sent with the forgotten key, and the run pauses', async () => {
+    fakes.reset();
+    await chooseProvider('deepinfra', 'sk-e2e-deep');
+    await sectionsAtOnce(1);
+    fakes.deepinfra.queue('held');
+    const windows = await visibleWindows();
+    await make({ title: 'Forgotten', text: threeSections });
+    await answerCostQuestion(windows);
+    await waitFor(() => fakes.deepinfra.requests.length === 1, { what: 'the first section request' });
+    await evaluate(() => {
+      document.getElementById('settings-open').click();
+      document.getElementById('forget-key').click();
+      document.getElementById('settings').close();
+    });
+    fakes.deepinfra.releaseHeld();
+    await runEnded('paused');
+    const [sarv] = await storedSarvs();
+    assert.equal(sarv.title, 'Forgotten');
+    assert.equal(sarv.error, 'Enter your provider API key first.');
+    assert.deepEqual(sarv.sections, [0]);
+    assert.deepEqual(
+      fakes.deepinfra.requests.map((request) => request.headers.authorization),
+      ['Bearer sk-e2e-deep'],
+    );
   });
 
   test("remote sections are asked for from a worker: the page's main thread sends no request to either service", async () => {

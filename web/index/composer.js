@@ -8,7 +8,7 @@
 import { invokeCommand } from '../bridge/host.js';
 import { cutText, maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
-import { draftFromImport, estimateText, hasTrimmedLength, importRefusalMessage, isWebAddress, minArticleLength, notWebAddressText, titleLimit } from './draft-rules.js';
+import { draftFromImport, estimateText, hasTrimmedLength, importDuringRunText, importRefusalMessage, isWebAddress, minArticleLength, notWebAddressText, titleLimit } from './draft-rules.js';
 import { askConfirmation, dropMessageAbout, setMakeLabel, setStatusMessage, showMessageAbout } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 
@@ -299,6 +299,11 @@ function watchTextChanges(doc) {
 export function setupComposer(doc = document) {
   watchTextChanges(doc);
   field('url', doc).addEventListener('input', () => dropMessageAbout('link', doc));
+  field('url', doc).addEventListener('keydown', (event) => {
+    // The Import button is disabled during a run; a disabled default button also keeps Enter from
+    // submitting the form, so the key would pass without a word.
+    if (event.key === 'Enter' && state.isGenerating) showMessageAbout('link', importDuringRunText, doc);
+  });
   doc.getElementById('import-form').addEventListener('submit', (event) => {
     event.preventDefault();
     if (state.isSubmitting || state.isGenerating) return;

@@ -14,6 +14,9 @@ export const titleLimit = 250;
 /** The generic failure of a web-address import. */
 export const importFailedText = 'Import failed. Paste text instead.';
 
+/** Why a link is not imported while a sarv is being made. */
+export const importDuringRunText = 'Import is available again once the sarv being made is finished or stopped.';
+
 /** The refusal of a link to anything but a web page. */
 export const notWebAddressText = 'Paste a web address that starts with http:// or https://.';
 

@@ -57,7 +57,7 @@ import {
   savePreferences,
 } from './settings.js';
 import { pageStorage } from './preferences.js';
-import { createShelfSnapshot } from './shelf-snapshot.js';
+import { createShelfSnapshot, flushSnapshotOnLeaving } from './shelf-snapshot.js';
 
 // 1. Host detection comes before every other step: the style sheet hides the web-only parts
 //    under [data-platform=mac] from the first moment.
@@ -100,7 +100,8 @@ page.readShelf = createShelfReader({
   makeWorker: () => new Worker(new URL('../pipeline/shelf.worker.js', import.meta.url), { type: 'module' }),
   readHere: listShelfSarvs,
 });
-page.shelfSnapshot = createShelfSnapshot(pageStorage());
+page.shelfSnapshot = createShelfSnapshot(pageStorage(), () => document.visibilityState === 'hidden');
+flushSnapshotOnLeaving(page.shelfSnapshot, window, document);
 page.engine = SpeechEngine();
 page.audio = document.getElementById('audio');
 page.player = new SarvPlayer(page.audio, {

@@ -17,6 +17,7 @@ import { maxTextLabel, maxTextLength } from '../pipeline/text-limits.js';
 import { normalizeEngine } from '../speech/engine-choice.js';
 import { askConfirmation, openDialog, setMakeLabel, setStatusMessage, showMessageAbout } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
+import { keyChangeEvent } from './provider-keys.js';
 import { wholeSarv } from './whole-sarv.js';
 
 /** The Web Lock that lets one page or tab of the origin run at a time. */
@@ -235,6 +236,21 @@ function runErrorText(error) {
 }
 
 /**
+ * The provider settings of a run (a remote voice's; the on-device voice uses none). The key
+ * follows the settings: a key forgotten or replaced during the run is never sent again, and a
+ * forgotten one ends the run at its next section as a missing key does before a run.
+ * @returns {{config: import('../pipeline/remote-voices.js').ProviderConfig, release: () => void}}
+ */
+function followedProviderConfig(record, key) {
+  const config = { provider: record.provider, key, voice: record.voice, model: record.model };
+  const follow = (event) => {
+    if (event.detail?.provider === config.provider) config.key = event.detail.key;
+  };
+  document.addEventListener(keyChangeEvent, follow);
+  return { config, release: () => document.removeEventListener(keyChangeEvent, follow) };
+}
+
+/**
  * One generation run over the sections of `record` that are not stored yet.
  * @param {import('../pipeline/library-store.js').SarvRecord} stored
  * @param {string} key
@@ -245,15 +261,17 @@ export async function generateSarv(stored, key) {
   state.runFinished = new Promise((resolve) => {
     finished = resolve;
   });
+  const remote = followedProviderConfig(stored, key);
   try {
-    await recordSections({ ...stored }, key);
+    await recordSections({ ...stored }, remote.config);
   } finally {
+    remote.release();
     finished();
   }
 }
 
 /** The body of a run, over the run's own copy of the record. */
-async function recordSections(record, key) {
+async function recordSections(record, config) {
   state.isGenerating = true;
   // With a run under way this only cancels a pending voice pre-load.
   actions.scheduleVoicePrepare();
@@ -283,7 +301,6 @@ async function recordSections(record, key) {
     const chunks = await getSections(record.id);
     Object.assign(record, sectionSummary(chunks));
     record.parallel = record.provider === 'local' ? 1 : Number(byId('cloud-parallel').value);
-    const config = { provider: record.provider, key, voice: record.voice, model: record.model };
     await runGeneration({
       total: record.parts.length,
       saved: new Set(chunks.map((chunk) => chunk.index)),

@@ -6,6 +6,23 @@
 import { invokeCommand } from '../bridge/host.js';
 import { page } from './page-state.js';
 
+/**
+ * The event (on the document, detail {provider, key}) by which the settings tell a run that a
+ * provider's key was replaced or forgotten: the run's next sections use the key the settings
+ * hold now, never one the user took back.
+ */
+export const keyChangeEvent = 'quillo-provider-key';
+
+/**
+ * Tells a run under way that the key of a provider is now `key` (empty when forgotten).
+ * @param {Document} doc
+ * @param {string} provider
+ * @param {string} key
+ */
+export function announceKeyChange(doc, provider, key) {
+  doc.dispatchEvent(new CustomEvent(keyChangeEvent, { detail: { provider, key } }));
+}
+
 /** Typing folds into one save this long after the last keystroke. */
 export const keySaveDelay = 400;
 

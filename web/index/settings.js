@@ -5,11 +5,12 @@
  * Reads `state.isGenerating`; writes `state.preparedEngine` when the engine is stopped.
  */
 import { platformWords } from '../bridge/platform-words.js';
+import { keyCanBeSent, unsendableKeyMessage } from '../pipeline/provider-key-text.js';
 import { providerLabel, voiceChoices, voiceNameFor } from '../pipeline/remote-voices.js';
-import { dropMessageAbout, openDialog } from './page-ops.js';
+import { dropMessageAbout, openDialog, showMessageAbout } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 import { normalizePreferences, pageStorage, readStoredPreferences, writePreferences } from './preferences.js';
-import { createKeySaver, loadProviderKey, saveProviderKey } from './provider-keys.js';
+import { announceKeyChange, createKeySaver, loadProviderKey, saveProviderKey } from './provider-keys.js';
 
 /** The control of each saved field. */
 const fieldControls = {
@@ -130,7 +131,12 @@ export function bindSettings(doc = document) {
   const showStoreFailure = (error) => {
     keyHint.textContent = typeof error === 'string' && error ? error : (error?.message ?? String(error));
   };
-  const keySaver = createKeySaver(saveProviderKey, showStoreFailure, () => {
+  // The key typed is the key from now on, for a run under way too, once the typing pauses.
+  const replaceKey = (provider, key) => {
+    announceKeyChange(doc, provider, key);
+    return saveProviderKey(provider, key);
+  };
+  const keySaver = createKeySaver(replaceKey, showStoreFailure, () => {
     if (page.inApp) keyHint.textContent = appKeyHint;
   });
   const stopEngine = () => {
@@ -152,10 +158,20 @@ export function bindSettings(doc = document) {
     applyProviderUi(doc);
   });
 
-  keyField.addEventListener('input', () => keySaver.schedule(value(doc, 'provider'), keyField.value));
+  keyField.addEventListener('input', () => {
+    const provider = value(doc, 'provider');
+    if (keyCanBeSent(keyField.value)) return keySaver.schedule(provider, keyField.value);
+    // Refused as it is typed: stored, it would be sent with every section and fail each one.
+    // The stored key stays as it was; a run stops using it all the same, since the user
+    // replaced it.
+    keySaver.cancel();
+    showMessageAbout('provider', unsendableKeyMessage, doc);
+    announceKeyChange(doc, provider, keyField.value);
+  });
   byId('forget-key').addEventListener('click', () => {
     keySaver.cancel();
     keyField.value = '';
+    announceKeyChange(doc, value(doc, 'provider'), '');
     saveProviderKey(value(doc, 'provider'), '').catch(showStoreFailure);
   });
   const toggle = byId('api-key-toggle');

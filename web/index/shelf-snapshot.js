@@ -15,7 +15,7 @@ export const shelfSnapshotKey = 'quillo-shelf';
 export const snapshotSize = 48;
 
 /** Changes of the shelf within this long are kept in one write. */
-const writeDelay = 100;
+export const snapshotWriteDelay = 100;
 
 /** The snapshot's text for a list of records, whole or the shelf's. */
 export function snapshotText(sarvs) {
@@ -41,11 +41,14 @@ export function snapshotRecords(text) {
 
 /**
  * @param {Storage|null} storage the page's local storage; null where the browser refuses it
- * @returns {{read: () => import('../pipeline/shelf-records.js').ShelfRecord[] | null, keep: (sarvs: object[]) => void}}
+ * @param {() => boolean} [hidden] whether the page is hidden now
+ * @returns {{read: () => import('../pipeline/shelf-records.js').ShelfRecord[] | null, keep: (sarvs: object[]) => void, flush: () => void}}
  *   `read` gives the snapshot kept by an earlier page; `keep` stores the shelf's list a little
- *   later, when it shows something else than the snapshot
+ *   later, when it shows something else than the snapshot (at once while the page is hidden:
+ *   nothing is drawn then, and a hidden page may end without another event); `flush` stores a
+ *   list kept back at once, as the page goes away
  */
-export function createShelfSnapshot(storage) {
+export function createShelfSnapshot(storage, hidden = () => false) {
   let written = null;
   let pending = null;
   let timer = null;
@@ -68,6 +71,12 @@ export function createShelfSnapshot(storage) {
     }
   }
 
+  function flush() {
+    if (pending === null) return;
+    clearTimeout(timer);
+    write();
+  }
+
   return {
     read() {
       let text = null;
@@ -81,7 +90,23 @@ export function createShelfSnapshot(storage) {
     },
     keep(sarvs) {
       pending = sarvs;
-      timer ??= setTimeout(write, writeDelay);
+      if (hidden()) flush();
+      else timer ??= setTimeout(write, snapshotWriteDelay);
     },
+    flush,
   };
+}
+
+/**
+ * Stores the snapshot's kept-back list when the page is hidden or goes away: the application
+ * hides its pages before it ends them, and a page that is ended gets no other event.
+ * @param {{flush: () => void}} snapshot
+ * @param {Window} win
+ * @param {Document} doc
+ */
+export function flushSnapshotOnLeaving(snapshot, win, doc) {
+  win.addEventListener('pagehide', () => snapshot.flush());
+  doc.addEventListener('visibilitychange', () => {
+    if (doc.visibilityState === 'hidden') snapshot.flush();
+  });
 }

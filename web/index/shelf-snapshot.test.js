@@ -56,6 +56,25 @@ describe('the shelf snapshot', () => {
     expect(storage.writes).toBe(1);
   });
 
+  it('writes a list kept back at once when the page leaves, and every list while it is hidden', () => {
+    const storage = memoryStorage();
+    let hidden = false;
+    const snapshot = createShelfSnapshot(storage, () => hidden);
+    snapshot.flush();
+    expect(storage.writes).toBe(0);
+    snapshot.keep([whole(1), whole(2)]);
+    snapshot.keep([whole(2)]);
+    snapshot.flush();
+    expect(createShelfSnapshot(storage).read()).toEqual([shelf(2)]);
+    vi.runAllTimers();
+    expect(storage.writes).toBe(1);
+
+    hidden = true;
+    snapshot.keep([whole(3)]);
+    expect(createShelfSnapshot(storage).read()).toEqual([shelf(3)]);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
   it('leaves no outdated snapshot behind when the storage refuses the new one', () => {
     const storage = memoryStorage();
     storage.setItem(shelfSnapshotKey, snapshotText([whole(1)]));

@@ -7,6 +7,7 @@
 import { wordTimingsFromAlignment } from './alignment-words.js';
 import { boundedCall, unusableMessage } from './provider-answer.js';
 import { callSectionOffThread } from './remote-section.js';
+import { keyCanBeSent, unsendableKeyMessage } from './provider-key-text.js';
 import { readSectionAnswer, wholeBuffer } from './section-answer.js';
 import { callService } from './service-call.js';
 
@@ -81,6 +82,7 @@ export function providerLabel(source) {
 export function buildProviderRequest(provider, key, voice, model, text) {
   const trimmedKey = String(key ?? '').trim();
   if (trimmedKey === '') throw new Error('Enter your provider API key first.');
+  if (!keyCanBeSent(trimmedKey)) throw new Error(unsendableKeyMessage);
   if (provider === 'deepinfra') {
     return {
       url: `${serviceHosts.deepinfra}/v1/openai/audio/speech`,

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { unsendableKeyMessage } from './provider-key-text.js';
 import { buildProviderRequest, providerLabel, voiceChoices, voiceNameFor, wordTimingsFromAlignment } from './remote-voices.js';
 
 const deepinfraHost = __QUILLO_DEEPINFRA_API__;
@@ -61,6 +62,9 @@ describe('buildProviderRequest', () => {
     ['a key of spaces, any provider', ['deepinfra', '   ', 'af_heart', '', 't'], 'Enter your provider API key first.'],
     ['a key of spaces before an unknown provider', ['openai', ' \t', 'af_heart', '', 't'], 'Enter your provider API key first.'],
     ['a key of spaces before a bad voice', ['elevenlabs', ' ', 'a/b', 'x', 't'], 'Enter your provider API key first.'],
+    ['a key with a NUL', ['deepinfra', 'sk\u0000di', 'af_heart', '', 't'], unsendableKeyMessage],
+    ['a key beyond ASCII, before a bad voice', ['elevenlabs', 'ключ-🔑', 'a/b', 'x', 't'], unsendableKeyMessage],
+    ['a key with a line break inside', ['elevenlabs', 'xi\nkey', 'voice1', 'eleven_flash_v2_5', 't'], unsendableKeyMessage],
     ['a voice id with "/"', ['elevenlabs', 'k', 'abc/def', 'eleven_flash_v2_5', 't'], 'Enter a valid ElevenLabs voice ID.'],
     ['a voice id with a space', ['elevenlabs', 'k', 'abc def', 'eleven_flash_v2_5', 't'], 'Enter a valid ElevenLabs voice ID.'],
     ['an empty voice id', ['elevenlabs', 'k', '', 'eleven_flash_v2_5', 't'], 'Enter a valid ElevenLabs voice ID.'],

@@ -9,11 +9,16 @@
 
 #include "command_not_found.h"
 #include "data_directory.h"
+#include "page_leaving.h"
 #include "page_navigation.h"
 #include "profile_downloads.h"
 
 namespace quillo::platform::qt {
 namespace {
+
+// Long enough for pages on a busy machine to store what they kept back; short enough that a
+// page that hangs holds no quit for long.
+constexpr std::chrono::milliseconds kPagesLeaveLimit{3000};
 
 DirectoryInstallation installation_of(const std::string& executable_path) {
   const std::filesystem::path path(executable_path);
@@ -146,6 +151,10 @@ void QtApp::end_web_engine() {
   }
   // A launch from now on starts afresh instead of handing over to a process that is ending.
   single_instance_ = SingleInstance();
+  // The pages' last writes first: only then are the views let go.
+  std::vector<QWebEnginePage*> pages;
+  for (const auto& [label, window] : windows_) pages.push_back(window->page());
+  hide_pages_and_wait(pages, kPagesLeaveLimit);
   // Views before their profile, the profile before the QApplication, whose end runs Chromium's
   // shutdown: only then are the pages' last writes on disk (local storage holds them back for
   // seconds). Moved out first: nothing finds a window while they go.
