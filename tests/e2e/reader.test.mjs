@@ -135,3 +135,30 @@ test('a long sarv carrying on into its whole join keeps the mark and the scroll 
   assert.deepEqual([...new Set(seen.marks.filter((index) => index >= 0))], [28, 29, 30, 31], `marks seen: ${JSON.stringify(seen.marks)}`);
   assert.ok(seen.lowest >= seen.before, `scrolled up to ${seen.lowest} from ${seen.before}`);
 });
+
+test('the reader opened while the sarv plays shows the spoken part at once, not the top of the text', async () => {
+  await library.evaluate(`location.hash = '#sarv=long-e2e'; true`);
+  await waitFor(() => library.evaluate(`!document.getElementById('listen-view').hidden`), { what: 'the player view', timeoutMs: 15000 });
+  const shown = await library.evaluate(`new Promise((resolve, reject) => {
+    const audio = document.getElementById('audio');
+    const timer = setTimeout(() => reject(new Error('the sarv did not play on from 36 s')), 20000);
+    audio.currentTime = 36.2;
+    audio.play();
+    const check = () => {
+      if (audio.paused || audio.currentTime < 36.3 || audio.currentTime > 36.8) return requestAnimationFrame(check);
+      clearTimeout(timer);
+      scrollTo(0, 0);
+      // As the player's own link does; the view is shown by the time the click returns.
+      document.getElementById('read-listen').click();
+      const mark = document.querySelector('#reading-text .reading-current');
+      const box = mark?.getBoundingClientRect();
+      const band = { top: 12, bottom: Math.min(innerHeight, document.getElementById('reading-player').getBoundingClientRect().top) - 12 };
+      // Within a pixel: the scroll lands on whole pixels, the layout does not.
+      const inBand = Boolean(box) && box.top >= band.top - 1 && box.bottom <= band.bottom + 1;
+      resolve({ view: !document.getElementById('reading-view').hidden, marked: mark?.textContent ?? null, inBand: inBand || JSON.stringify({ box, band }), scrolled: scrollY > 0 });
+      audio.pause();
+    };
+    check();
+  })`);
+  assert.deepEqual(shown, { view: true, marked: longParts[36], inBand: true, scrolled: true });
+});
