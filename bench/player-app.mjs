@@ -47,6 +47,7 @@ function report() {
     if (run.moving2000) console.log(`  open → time moving, 2,000 sections: ${times(run.moving2000)} ms`);
     if (run.seek500) console.log(`  far seek (90 %) right after the open → time moving there, 500 sections:   ${times(run.seek500)} ms`);
     if (run.seek2000) console.log(`  far seek (90 %) right after the open → time moving there, 2,000 sections: ${times(run.seek2000)} ms`);
+    if (run.resumed2000) console.log(`  open of a sarv left at 90 % → time moving there, 2,000 sections: ${times(run.resumed2000)} ms`);
     if (run.playingMB !== undefined) console.log(`  PSS, 5 s into a 500-section sarv: ${run.playingMB.toFixed(0)} MB`);
     if (run.afterOpensMB) console.log(`  PSS after each open of long sarvs: ${run.afterOpensMB.map((mb) => mb.toFixed(0)).join(', ')} MB`);
     if (run.kinds) console.log(`    by process after the first open: ${kindsText(run.kinds[0])}; after the last: ${kindsText(run.kinds.at(-1))} MB`);
@@ -76,6 +77,7 @@ function report() {
   summary('open → time moving, 2,000 sections', all('moving2000'), targets.openMs, 'ms');
   summary('far seek → time moving, 500 sections', all('seek500'), targets.openMs, 'ms');
   summary('far seek → time moving, 2,000 sections', all('seek2000'), targets.openMs, 'ms');
+  summary('open left at 90 % → time moving, 2,000 sections', all('resumed2000'), targets.openMs, 'ms');
   summary('PSS while a 500-section sarv plays', all('playingMB'), targets.playingMB, 'MB');
   const growth = results.filter((run) => run.afterOpensMB?.length === opensForGrowth).map((run) => run.afterOpensMB.at(-1) - run.afterOpensMB[0]);
   summary(`PSS growth over ${opensForGrowth} opens (last − first)`, growth, targets.growthMB, 'MB');
@@ -248,6 +250,19 @@ async function run(seededDir) {
     await seekFar(sarvs[0], result.seek500);
     await open(sarvs[2], result.open2000, result.moving2000);
     await seekFar(sarvs[2], result.seek2000);
+    // The sarv left at 90 % resumes there when it is opened again, after another one.
+    result.resumed2000 = [];
+    await open(sarvs[3], result.open2000, result.moving2000);
+    await open(sarvs[2], [], result.resumed2000);
+    // Back to its start, so that the opens below time the same opens as before the far seek.
+    await library.evaluate(`(() => {
+      const seek = document.getElementById('seek');
+      seek.value = '0';
+      seek.dispatchEvent(new Event('input'));
+      document.getElementById('audio').pause();
+      return true;
+    })()`);
+    await sleep(500);
     await open(sarvs[1], result.open500, result.moving500);
     await sleep(5000);
     result.playingMB = applicationPss(app.child.pid);

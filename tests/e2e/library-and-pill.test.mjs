@@ -131,7 +131,7 @@ describe('the pill page and the library window on one library', () => {
     await waitForPillMode(pill, 'idle');
     await inPill(holdVoiceAfter(2));
     const { id } = await readingCaptured();
-    await waitInLibrary(`${card(id)}?.querySelector('.sarv-remove') !== null`, 'the card with Remove');
+    await waitInLibrary(`Boolean(${card(id)}?.querySelector('.sarv-remove'))`, 'the card with Remove');
 
     const known = new Set((await xdotool('search', '--onlyvisible', '--pid', app.child.pid).catch(() => '')).split('\n'));
     await inLibrary(`(${card(id)}.querySelector('.sarv-remove').click(), true)`);

@@ -232,7 +232,7 @@ function showLiveRecord(record) {
 }
 
 function runErrorText(error) {
-  if (error?.name === 'AbortError' || isSarvRemoved(error)) return texts.stopped;
+  if (error?.name === 'AbortError') return texts.stopped;
   if (error?.name === 'QuotaExceededError') return texts.storageFull;
   return error?.message ?? String(error);
 }
@@ -316,7 +316,9 @@ async function recordSections(record, key) {
   } catch (error) {
     record.status = 'paused';
     record.error = runErrorText(error);
-    setStatusMessage(record.error, error?.name !== 'AbortError' && !isSarvRemoved(error));
+    // A sarv removed by another page is gone with its sections: nothing of it is left to speak of.
+    if (isSarvRemoved(error)) setStatusMessage('');
+    else setStatusMessage(record.error, error?.name !== 'AbortError');
   }
   await endRun(record, audioContext);
 }
@@ -339,7 +341,9 @@ async function endRun(record, audioContext) {
   actions.showView(state.currentView);
   try {
     if (!(await updateSarv(record))) {
-      // Removed by another page during the run: it stays removed, and off this page's shelf.
+      // Removed by another page during the run: it stays removed, off this page's shelf and card.
+      page.generationPanel.remove(record.id);
+      if (state.currentView === 'recording' && !page.generationPanel.hasSarv) actions.navigateTo('library');
       await actions.dropFromLibrary(record.id);
       return;
     }

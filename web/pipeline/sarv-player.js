@@ -175,7 +175,7 @@ export class SarvPlayer {
     if (done && Number.isFinite(this.#length)) this.#length = this.#sections.reduce((seconds, section) => seconds + wavDuration(section), 0);
     if (this.#seekPending && (done || this.#reaches(this.#targetPosition))) {
       const target = Number.isFinite(this.duration) ? Math.min(this.#targetPosition, this.duration) : this.#targetPosition;
-      return this.#load(target, this.#playIntent, this.#countReaching(target));
+      return this.#load(target, this.#playIntent);
     }
     this.#announce();
     if (!this.#replacing && !this.#waiting && this.#sections.length > this.#loadedCount) this.#readyTheRest();
@@ -200,7 +200,8 @@ export class SarvPlayer {
 
   /**
    * Moves playback to a point of the sarv, within its whole length: at once within the loaded
-   * audio, else by loading the sections that reach it, or once they arrive.
+   * audio, else by loading every section it has when they reach that point (sections read
+   * elsewhere join only as whole runs, and a run's join is one short step), or once they arrive.
    * @param {number} seconds
    */
   seek(seconds) {
@@ -215,7 +216,7 @@ export class SarvPlayer {
     this.#waiting = false;
     if (this.#reaches(target)) {
       this.#seekPending = false;
-      this.#load(target, play, this.#countReaching(target)).catch(this.#onError);
+      this.#load(target, play).catch(this.#onError);
       return;
     }
     // A load under way would end at the old place: it is overtaken, and the element waits silent.
@@ -265,11 +266,6 @@ export class SarvPlayer {
       if (total > seconds) return true;
     }
     return false;
-  }
-
-  /** How many sections a load that starts at `seconds` takes: up to it and the lead beyond. */
-  #countReaching(seconds) {
-    return firstLoadLength(this.#sections, seconds);
   }
 
   #moreExpected() {
