@@ -77,7 +77,7 @@ function report() {
   summary('open → time moving, 2,000 sections', all('moving2000'), targets.openMs, 'ms');
   summary('far seek → time moving, 500 sections', all('seek500'), targets.openMs, 'ms');
   summary('far seek → time moving, 2,000 sections', all('seek2000'), targets.openMs, 'ms');
-  summary('open left at 90 % → time moving, 2,000 sections', all('resumed2000'), targets.openMs, 'ms');
+  summary('open at 90 % → time moving, 2,000 sections', all('resumed2000'), targets.openMs, 'ms');
   summary('PSS while a 500-section sarv plays', all('playingMB'), targets.playingMB, 'MB');
   const growth = results.filter((run) => run.afterOpensMB?.length === opensForGrowth).map((run) => run.afterOpensMB.at(-1) - run.afterOpensMB[0]);
   summary(`PSS growth over ${opensForGrowth} opens (last − first)`, growth, targets.growthMB, 'MB');
