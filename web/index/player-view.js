@@ -106,7 +106,9 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   if (!startsEarly) state.playbackProblem = gapText(record, partCount(record), blobs.length);
   // A finished sarv opened with its first sections shows its whole length all the same.
   const length = startsEarly && isFinished(record) && record.status === 'ready' ? record.duration : NaN;
-  await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay: false, length });
+  // A seek beyond the sections read so far reads those that reach it, as an open there would.
+  const readUpTo = async (seconds) => contiguousBlobs((await sectionsToStartFrom(record.id, chunks, seconds)).chunks);
+  await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay: false, length, readUpTo });
   if (token !== state.openToken) return;
   const firstPlays = await firstChecked;
   if (token !== state.openToken) return;

@@ -1,4 +1,4 @@
-import { joinWavs, readyForJoining, wavDuration } from './section-audio.js';
+import { joinWavs, readyForJoining, silentSectionCount, wavDuration } from './section-audio.js';
 
 /** Page-wide: the player that drives each audio element, for the element functions. */
 const players = new WeakMap();
@@ -37,6 +37,19 @@ export function whenTimeMoves(audio) {
     check();
   });
 }
+
+/** The index of the section that plays at `seconds`; the list's length beyond its end. */
+function sectionAt(sections, seconds) {
+  let end = 0;
+  for (let index = 0; index < sections.length; index++) {
+    end += wavDuration(sections[index]);
+    if (end > seconds) return index;
+  }
+  return sections.length;
+}
+
+/** Seconds from the start to the start of section `index`. */
+const secondsBefore = (sections, index) => sections.slice(0, index).reduce((seconds, section) => seconds + wavDuration(section), 0);
 
 /** How many sections the first load of an open takes: up to the position and the lead beyond. */
 function firstLoadLength(sections, position) {
@@ -87,6 +100,11 @@ export class SarvPlayer {
   #length = NaN;
   // A seek beyond the sections the player has: it loads once they arrive.
   #seekPending = false;
+  // Reads the sections that reach a point beyond the list, for a seek there; null when none may be read.
+  #readUpTo = null;
+  // A source may leave silent the sections before its starting point (a long finished sarv): the
+  // audio before this many seconds is silence, and a seek there loads it.
+  #silentUntil = 0;
 
   /**
    * Creates the player and registers it for the element, replacing an earlier one.
@@ -148,15 +166,19 @@ export class SarvPlayer {
   /**
    * Starts over with the sections of a sarv.
    * @param {Blob[]} sections the contiguous section WAVs, in index order
-   * @param {{done?: boolean, position?: number, autoplay?: boolean, length?: number}} [options]
-   *   `length`: the whole sarv's seconds, for a finished sarv opened with its first sections
+   * @param {{done?: boolean, position?: number, autoplay?: boolean, length?: number,
+   *   readUpTo?: (seconds: number) => Promise<Blob[]>}} [options]
+   *   `length`: the whole sarv's seconds, for a finished sarv opened with its first sections; its
+   *   sources leave silent the sections before their starting point, and every seek goes through
+   *   `seek`. `readUpTo`: the contiguous sections that reach past a point, read for a seek there.
    * @returns {Promise<void>} once the new source is set, before its metadata loads
    */
-  async open(sections, { done = false, position = 0, autoplay = false, length = NaN } = {}) {
+  async open(sections, { done = false, position = 0, autoplay = false, length = NaN, readUpTo = null } = {}) {
     this.clear();
     this.#sections = [...sections];
     this.#done = done;
     this.#length = length;
+    this.#readUpTo = readUpTo;
     await this.#load(position, autoplay, firstLoadLength(this.#sections, position));
   }
 
@@ -208,7 +230,7 @@ export class SarvPlayer {
     if (this.#sections.length === 0) return;
     const target = Math.min(Math.max(seconds, 0), Number.isFinite(this.duration) ? this.duration : 0);
     const audio = this.#audio;
-    if (!this.#replacing && target <= audio.duration) {
+    if (!this.#replacing && target >= this.#silentUntil && target <= audio.duration) {
       audio.currentTime = target;
       return;
     }
@@ -228,6 +250,18 @@ export class SarvPlayer {
     audio.onloadedmetadata = null;
     audio.pause();
     this.#announce();
+    this.#readFor(target);
+  }
+
+  /** Reads the sections that reach `target` for the seek that waits there, unless they arrive first. */
+  #readFor(target) {
+    const sections = this.#sections;
+    const reading = this.#readUpTo?.(target);
+    reading
+      ?.then((read) => {
+        if (this.#seekPending && this.#sections === sections && read.length > sections.length) this.update(read, this.#done);
+      })
+      .catch(this.#onError);
   }
 
   /** Gives up waiting and the intent to play. */
@@ -252,6 +286,8 @@ export class SarvPlayer {
     this.#done = true;
     this.#length = NaN;
     this.#seekPending = false;
+    this.#readUpTo = null;
+    this.#silentUntil = 0;
     this.#audio.onloadedmetadata = null;
     this.#audio.pause();
     if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
@@ -314,7 +350,11 @@ export class SarvPlayer {
     this.#replacing = true;
     this.#targetPosition = position;
     this.#playIntent = play;
-    const joined = await joinWavs(this.#sections.slice(0, count));
+    const sections = this.#sections.slice(0, count);
+    // A long finished sarv need not join what comes before its starting point: it plays at once
+    // from there, and a seek back loads again.
+    const silent = Number.isFinite(this.#length) ? silentSectionCount(sections, sectionAt(sections, position)) : 0;
+    const joined = await joinWavs(sections, { silent });
     if (load !== this.#loadCounter) return;
 
     const url = this.#urls.createObjectURL(joined);
@@ -338,6 +378,7 @@ export class SarvPlayer {
     if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
     this.#sourceUrl = url;
     this.#loadedCount = count;
+    this.#silentUntil = secondsBefore(sections, silent);
     audio.src = url;
     this.#announce();
   }
