@@ -260,11 +260,12 @@ describe('SarvPlayer', () => {
       await until(() => !player.replacing && !audio.paused, 'playback of the first load');
       const first = { length: player.duration, loaded: audio.duration };
       player.seek(31);
-      await until(() => !player.replacing && !audio.paused && audio.currentTime >= 31, 'playback from 31 s');
+      // Its time moving: the play of the load has begun, and a next seek cannot cut it short.
+      await until(() => !player.replacing && !audio.paused && audio.currentTime > 31.05, 'playback from 31 s');
       const within = { time: audio.currentTime, loaded: audio.duration };
       // What comes before a far start is silence in its source: a seek back there loads it again.
       player.seek(5);
-      await until(() => !player.replacing && !audio.paused && audio.currentTime >= 5 && audio.currentTime < 6, 'playback from 5 s');
+      await until(() => !player.replacing && !audio.paused && audio.currentTime > 5.05 && audio.currentTime < 6, 'playback from 5 s');
       player.seek(34.5);
       const pending = { waiting: player.waiting, position: player.position, intends: player.intendsPlayback, paused: audio.paused, asked };
       answer();
@@ -273,7 +274,7 @@ describe('SarvPlayer', () => {
     });
     close(result.first.length, 36, 'the whole length from the start');
     assert.ok(result.first.loaded <= 30.3 + 0.02, `the first load holds ${result.first.loaded} s`);
-    assert.ok(result.within.time < 31.3, `played on from ${result.within.time}`);
+    assert.ok(result.within.time < 31.4, `played on from ${result.within.time}`);
     assert.deepEqual(result.pending, { waiting: true, position: 34.5, intends: true, paused: true, asked: [34.5] });
     assert.ok(result.after.time < 34.8, `played on from ${result.after.time}`);
     close(result.after.length, 36, 'the length of every section');
