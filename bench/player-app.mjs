@@ -1,5 +1,6 @@
 // Opening long sarvs in the application's own web view: from a card's Play to the audio element
-// playing, at 500 and at 2,000 sections, and the memory of all the application's processes (PSS)
+// playing and to its time moving (the sound itself), at 500 and at 2,000 sections, a seek to 90 %
+// of the sarv right after its open to the time moving there, and the memory of all the application's processes (PSS)
 // while a 500-section sarv plays and over ten opens of long sarvs. Each run is a fresh start of
 // the application on its own copy of the same stored library: a run's opens store listening
 // positions, and a later run must not start from them.
@@ -39,8 +40,14 @@ function report() {
   results.forEach((run, index) => {
     console.log(`run ${index + 1} (load average at its start ${run.load})`);
     if (run.idleMB !== undefined) console.log(`  PSS with the shelf shown, nothing opened yet: ${run.idleMB.toFixed(0)} MB`);
-    if (run.open500) console.log(`  open → playing, 500 sections:   ${run.open500.map((ms) => ms.toFixed(0)).join(', ')} ms`);
-    if (run.open2000) console.log(`  open → playing, 2,000 sections: ${run.open2000.map((ms) => ms.toFixed(0)).join(', ')} ms`);
+    const times = (values) => values.map((ms) => ms.toFixed(0)).join(', ');
+    if (run.open500) console.log(`  open → playing, 500 sections:   ${times(run.open500)} ms`);
+    if (run.open2000) console.log(`  open → playing, 2,000 sections: ${times(run.open2000)} ms`);
+    if (run.moving500) console.log(`  open → time moving, 500 sections:   ${times(run.moving500)} ms`);
+    if (run.moving2000) console.log(`  open → time moving, 2,000 sections: ${times(run.moving2000)} ms`);
+    if (run.seek500) console.log(`  far seek (90 %) right after the open → time moving there, 500 sections:   ${times(run.seek500)} ms`);
+    if (run.seek2000) console.log(`  far seek (90 %) right after the open → time moving there, 2,000 sections: ${times(run.seek2000)} ms`);
+    if (run.resumed2000) console.log(`  open of a sarv left at 90 % → time moving there, 2,000 sections: ${times(run.resumed2000)} ms`);
     if (run.playingMB !== undefined) console.log(`  PSS, 5 s into a 500-section sarv: ${run.playingMB.toFixed(0)} MB`);
     if (run.afterOpensMB) console.log(`  PSS after each open of long sarvs: ${run.afterOpensMB.map((mb) => mb.toFixed(0)).join(', ')} MB`);
     if (run.kinds) console.log(`    by process after the first open: ${kindsText(run.kinds[0])}; after the last: ${kindsText(run.kinds.at(-1))} MB`);
@@ -50,7 +57,9 @@ function report() {
     }
     if (run.steps) {
       const step = (key) => median(run.steps.map((times) => times[key]).filter((ms) => ms !== undefined)).toFixed(0);
-      console.log(`    median of the opens: source set (loadstart) at ${step('loadstart')} ms, metadata at ${step('loadedmetadata')} ms, playing at ${step('playing')} ms`);
+      console.log(
+        `    median of the opens: source set (loadstart) at ${step('loadstart')} ms, metadata at ${step('loadedmetadata')} ms, playing at ${step('playing')} ms, time moving at ${step('moving')} ms`,
+      );
     }
     if (run.afterIdle) {
       const total = Object.values(run.afterIdle).reduce((sum, mb) => sum + mb, 0);
@@ -64,6 +73,11 @@ function report() {
     console.log(`${label.padEnd(44)}median ${median(values).toFixed(0)} ${unit}, worst ${Math.max(...values).toFixed(0)} ${unit}   target ≤ ${target} ${unit}: ${verdict(Math.max(...values), target)}`);
   summary('open → playing, 500 sections', all('open500'), targets.openMs, 'ms');
   summary('open → playing, 2,000 sections', all('open2000'), targets.openMs, 'ms');
+  summary('open → time moving, 500 sections', all('moving500'), targets.openMs, 'ms');
+  summary('open → time moving, 2,000 sections', all('moving2000'), targets.openMs, 'ms');
+  summary('far seek → time moving, 500 sections', all('seek500'), targets.openMs, 'ms');
+  summary('far seek → time moving, 2,000 sections', all('seek2000'), targets.openMs, 'ms');
+  summary('open at 90 % → time moving, 2,000 sections', all('resumed2000'), targets.openMs, 'ms');
   summary('PSS while a 500-section sarv plays', all('playingMB'), targets.playingMB, 'MB');
   const growth = results.filter((run) => run.afterOpensMB?.length === opensForGrowth).map((run) => run.afterOpensMB.at(-1) - run.afterOpensMB[0]);
   summary(`PSS growth over ${opensForGrowth} opens (last − first)`, growth, targets.growthMB, 'MB');
@@ -111,7 +125,19 @@ const kindsText = (kinds) => Object.entries(kinds).map(([kind, mb]) => `${kind} 
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** Shows the shelf, clicks the card's Play and resolves with the milliseconds until "playing". */
+/**
+ * Checks the element's time every 2 ms from the "playing" event on, and resolves with the
+ * milliseconds from `since` until it has moved past `from` (page-side source).
+ */
+const timeMovingCheck = `(audio, from, since, resolve) => {
+  const check = () => (audio.currentTime > from ? resolve(performance.now() - since) : setTimeout(check, 2));
+  check();
+}`;
+
+/**
+ * Shows the shelf, clicks the card's Play and resolves with the milliseconds until "playing" and
+ * until the element's time moves: the sound itself, which comes after the event.
+ */
 const openFromCard = (title) => `new Promise((resolve, reject) => {
   const audio = document.getElementById('audio');
   audio.pause();
@@ -129,10 +155,37 @@ const openFromCard = (title) => `new Promise((resolve, reject) => {
     const clicked = performance.now();
     const at = {};
     for (const event of ['loadstart', 'loadedmetadata']) audio.addEventListener(event, () => (at[event] ??= performance.now() - clicked), { once: true });
-    audio.addEventListener('playing', () => { clearTimeout(timeout); resolve({ playing: performance.now() - clicked, ...at }); }, { once: true });
+    audio.addEventListener('playing', () => {
+      at.playing = performance.now() - clicked;
+      (${timeMovingCheck})(audio, audio.currentTime, clicked, (moving) => {
+        clearTimeout(timeout);
+        resolve({ ...at, moving });
+      });
+    }, { once: true });
     play.click();
   };
   setTimeout(click, 50);
+})`;
+
+/**
+ * Moves the player's seek bar to 90 % of the length it shows, as a user would right after the
+ * open, and resolves with the milliseconds until the element's time moves from there.
+ */
+const farSeek = `new Promise((resolve, reject) => {
+  const audio = document.getElementById('audio');
+  const seek = document.getElementById('seek');
+  const target = Math.floor(0.9 * Number(seek.max));
+  const timeout = setTimeout(() => reject(new Error('no sound from ' + target + ' s after 30 s: at ' + audio.currentTime)), 30000);
+  const started = performance.now();
+  seek.value = String(target);
+  seek.dispatchEvent(new Event('input'));
+  const check = () => {
+    if (!audio.paused && audio.currentTime > target && audio.currentTime < target + 5) {
+      clearTimeout(timeout);
+      resolve({ ms: performance.now() - started, target, length: Number(seek.max) });
+    } else setTimeout(check, 2);
+  };
+  check();
 })`;
 
 async function startLibrary(dataDir) {
@@ -174,23 +227,49 @@ async function run(seededDir) {
     });
     await sleep(2000);
     result.idleMB = applicationPss(app.child.pid);
-    const open = async (sarv, into) => {
+    const open = async (sarv, into, moving) => {
       const times = await library.evaluate(openFromCard(sarv.title));
       result.steps.push(times);
       into.push(times.playing);
+      moving.push(times.moving);
+    };
+    const seekFar = async (sarv, into) => {
+      const { ms, target, length } = await library.evaluate(farSeek);
+      const expected = sarv.sections * sectionSeconds;
+      if (Math.abs(length - expected) > 1) throw new Error(`the seek bar of ${sarv.title} ends at ${length} s, not at its whole ${expected} s (seeked to ${target} s)`);
+      into.push(ms);
     };
     result.steps = [];
     result.open500 = [];
     result.open2000 = [];
-    await open(sarvs[0], result.open500);
-    await open(sarvs[2], result.open2000);
-    await open(sarvs[1], result.open500);
+    result.moving500 = [];
+    result.moving2000 = [];
+    result.seek500 = [];
+    result.seek2000 = [];
+    await open(sarvs[0], result.open500, result.moving500);
+    await seekFar(sarvs[0], result.seek500);
+    await open(sarvs[2], result.open2000, result.moving2000);
+    await seekFar(sarvs[2], result.seek2000);
+    // The sarv left at 90 % resumes there when it is opened again, after another one.
+    result.resumed2000 = [];
+    await open(sarvs[3], result.open2000, result.moving2000);
+    await open(sarvs[2], [], result.resumed2000);
+    // Back to its start, so that the opens below time the same opens as before the far seek.
+    await library.evaluate(`(() => {
+      const seek = document.getElementById('seek');
+      seek.value = '0';
+      seek.dispatchEvent(new Event('input'));
+      document.getElementById('audio').pause();
+      return true;
+    })()`);
+    await sleep(500);
+    await open(sarvs[1], result.open500, result.moving500);
     await sleep(5000);
     result.playingMB = applicationPss(app.child.pid);
 
     result.afterOpensMB = [];
     for (let index = 0; index < opensForGrowth; index++) {
-      await open(sarvs[2 + (index % 2)], result.open2000);
+      await open(sarvs[2 + (index % 2)], result.open2000, result.moving2000);
       await sleep(2000);
       const kinds = pssByKind(app.child.pid);
       result.afterOpensMB.push(Object.values(kinds).reduce((sum, mb) => sum + mb, 0));

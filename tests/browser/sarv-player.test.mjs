@@ -244,6 +244,43 @@ describe('SarvPlayer', () => {
     assert.equal(result.slices, 110);
   });
 
+  it('with its whole length given, shows it from the start and plays a seek beyond the loaded audio from there, at once or once the sections are read', async () => {
+    const page = await playerPage();
+    const result = await page.evaluate(async () => {
+      const { player, sections, until, audio } = window.f;
+      // 120 sections of 0.3 s (36 s), opened with the first 110 of them, as a long finished sarv is.
+      const all = sections(120);
+      let answer;
+      const asked = [];
+      const readUpTo = (seconds) => {
+        asked.push(seconds);
+        return new Promise((resolve) => (answer = () => resolve(all)));
+      };
+      await player.open(all.slice(0, 110), { autoplay: true, length: 36, readUpTo });
+      await until(() => !player.replacing && !audio.paused, 'playback of the first load');
+      const first = { length: player.duration, loaded: audio.duration };
+      player.seek(31);
+      // Its time moving: the play of the load has begun, and a next seek cannot cut it short.
+      await until(() => !player.replacing && !audio.paused && audio.currentTime > 31.05, 'playback from 31 s');
+      const within = { time: audio.currentTime, loaded: audio.duration };
+      // What comes before a far start is silence in its source: a seek back there loads it again.
+      player.seek(5);
+      await until(() => !player.replacing && !audio.paused && audio.currentTime > 5.05 && audio.currentTime < 6, 'playback from 5 s');
+      player.seek(34.5);
+      const pending = { waiting: player.waiting, position: player.position, intends: player.intendsPlayback, paused: audio.paused, asked };
+      answer();
+      await until(() => !player.replacing && !audio.paused && audio.currentTime >= 34.5, 'playback from 34.5 s');
+      return { first, within, pending, after: { time: audio.currentTime, length: player.duration } };
+    });
+    close(result.first.length, 36, 'the whole length from the start');
+    assert.ok(result.first.loaded <= 30.3 + 0.02, `the first load holds ${result.first.loaded} s`);
+    assert.ok(result.within.time < 31.4, `played on from ${result.within.time}`);
+    assert.deepEqual(result.pending, { waiting: true, position: 34.5, intends: true, paused: true, asked: [34.5] });
+    assert.ok(result.after.time < 34.8, `played on from ${result.after.time}`);
+    close(result.after.length, 36, 'the length of every section');
+    assert.deepEqual(await page.evaluate(() => window.f.errors), []);
+  });
+
   it('passes a refused play of its own to onError and a refused start to the caller', async () => {
     const page = await playerPage();
     const result = await page.evaluate(async () => {

@@ -19,6 +19,11 @@ const sarvs = [
     { index: 0, body: '<!doctype html><title>Service unavailable</title><p>Please try again later.</p>' },
   ]),
   seededSarv({ id: 'empty', title: 'Ready and empty', status: 'ready', parts: ['A.'], created: 1 }),
+  // Made whole, then its middle section was lost: the record still claims all three.
+  seededSarv({ id: 'gap', title: 'Middle gone', status: 'ready', parts: ['A.', 'B.', 'C.'], completed: 3, savedCount: 3, duration: 3, created: 0 }, [
+    { index: 0, seconds: 1 },
+    { index: 2, seconds: 1 },
+  ]),
 ];
 
 const pageColours = { light: 'rgb(251, 238, 226)', dark: 'rgb(22, 22, 20)' };
@@ -143,5 +148,26 @@ describe('a sarv in the library window of the application', () => {
       })()`);
       assert.deepEqual(shown, { title: sarvs.find(({ record }) => record.id === id).record.title, status: sentence, shown: true, colour: 'rgb(163, 39, 39)', composer: '' }, id);
     }
+  });
+
+  test('a ready sarv missing a middle section plays the sections before the gap and says that part of its audio is missing', async () => {
+    await show('#library', 'library-view');
+    await inLibrary(`(document.querySelector('#library > article[data-article="gap"] .sarv-play').click(), true)`);
+    await waitInLibrary(`location.hash === '#sarv=gap' && !document.getElementById('listen-view').hidden`, 'the player of the sarv with a gap');
+    const shown = await waitInLibrary(
+      `(() => {
+        const audio = document.getElementById('audio');
+        const status = document.getElementById('playback-status');
+        return audio.currentTime > 0 && {
+          status: status.textContent,
+          error: status.classList.contains('error'),
+          reader: document.getElementById('reading-buffer-status').textContent,
+          loaded: Math.round(audio.duration),
+        };
+      })()`,
+      'the sound of the sections before the gap',
+    );
+    const sentence = "Part of this sarv's audio is missing from browser storage. Remove it and make it again.";
+    assert.deepEqual(shown, { status: sentence, error: true, reader: sentence, loaded: 1 });
   });
 });

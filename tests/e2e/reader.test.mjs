@@ -1,7 +1,10 @@
 // The reader in the application's web view (its engine is older than the page tests' Chromium):
 // a stored sarv opened at "#read=" follows the audio with its mark (a long one's too, across the
-// player's carry-on into its whole join), and the floating player's button stays hidden because
-// the engine has no Document Picture-in-Picture.
+// player's carry-on into its whole join, and at once when the reader is opened while it plays),
+// and the floating player's button stays hidden because the engine has no Document
+// Picture-in-Picture. A finished long sarv, started from its first sections, shows its whole
+// length in the player and the reader's compact player from the first frame, and a seek far
+// beyond what is loaded plays from there.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -17,6 +20,9 @@ const { parts } = sarv;
 // Long enough to open from its first sections (30 s of them) and carry on into the whole join.
 const longParts = Array.from({ length: 40 }, (_, index) => `Line ${index} of the long text, one section of it read at a time.`);
 const long = seededSarv({ id: 'long-e2e', title: 'Long', text: longParts.join('\n\n'), parts: longParts, status: 'ready' }, sectionsOf(40));
+// 100 sections of a second: an open from the start loads the first 30 s of them.
+const wholeParts = Array.from({ length: 100 }, (_, index) => `Line ${index} of the longer text.`);
+const whole = seededSarv({ id: 'whole-length', title: 'Whole length', text: wholeParts.join('\n\n'), parts: wholeParts, status: 'ready', created: 0 }, sectionsOf(100));
 
 let app;
 let library;
@@ -28,7 +34,7 @@ before(async () => {
   const pages = await waitForPages(app.port, pageUrls);
   library = await PageSession.open(pages.find((page) => page.url === libraryUrl).webSocketDebuggerUrl);
   // A quiet tone per section, so that the element really plays audio.
-  await library.evaluate(seedLibraryExpression([seeded, long]));
+  await library.evaluate(seedLibraryExpression([seeded, long, whole]));
   // Start-up routes from the address: the reader opens the stored sarv.
   await library.evaluate(`location.hash = '#read=${sarv.id}'; location.reload(); true`);
   await new Promise((resolve) => setTimeout(resolve, 200));
@@ -134,4 +140,76 @@ test('a long sarv carrying on into its whole join keeps the mark and the scroll 
   // The end of the first load takes the mark away for a moment (-1); no other section is marked.
   assert.deepEqual([...new Set(seen.marks.filter((index) => index >= 0))], [28, 29, 30, 31], `marks seen: ${JSON.stringify(seen.marks)}`);
   assert.ok(seen.lowest >= seen.before, `scrolled up to ${seen.lowest} from ${seen.before}`);
+});
+
+test('the reader opened while the sarv plays shows the spoken part at once, not the top of the text', async () => {
+  await library.evaluate(`location.hash = '#sarv=long-e2e'; true`);
+  await waitFor(() => library.evaluate(`!document.getElementById('listen-view').hidden`), { what: 'the player view', timeoutMs: 15000 });
+  const shown = await library.evaluate(`new Promise((resolve, reject) => {
+    const audio = document.getElementById('audio');
+    const timer = setTimeout(() => reject(new Error('the sarv did not play on from 36 s')), 20000);
+    audio.currentTime = 36.2;
+    audio.play();
+    const check = () => {
+      if (audio.paused || audio.currentTime < 36.3 || audio.currentTime > 36.8) return requestAnimationFrame(check);
+      clearTimeout(timer);
+      scrollTo(0, 0);
+      // As the player's own link does; the view is shown by the time the click returns.
+      document.getElementById('read-listen').click();
+      const mark = document.querySelector('#reading-text .reading-current');
+      const box = mark?.getBoundingClientRect();
+      const band = { top: 12, bottom: Math.min(innerHeight, document.getElementById('reading-player').getBoundingClientRect().top) - 12 };
+      // Within a pixel: the scroll lands on whole pixels, the layout does not.
+      const inBand = Boolean(box) && box.top >= band.top - 1 && box.bottom <= band.bottom + 1;
+      resolve({ view: !document.getElementById('reading-view').hidden, marked: mark?.textContent ?? null, inBand: inBand || JSON.stringify({ box, band }), scrolled: scrollY > 0 });
+      audio.pause();
+    };
+    check();
+  })`);
+  assert.deepEqual(shown, { view: true, marked: longParts[36], inBand: true, scrolled: true });
+});
+
+test('a finished long sarv shows its whole length from the first frame, and a seek far beyond the loaded audio plays from there', async () => {
+  await library.evaluate(`(location.hash = '#library', true)`);
+  await waitFor(() => library.evaluate(`!document.getElementById('library-view').hidden && Boolean(document.querySelector('#library > article[data-article="whole-length"] .sarv-play'))`), {
+    what: 'the card on the shelf',
+    timeoutMs: 15000,
+  });
+  const first = await library.evaluate(`new Promise((resolve, reject) => {
+    const view = document.getElementById('listen-view');
+    const timer = setTimeout(() => reject(new Error('the player view did not show')), 20000);
+    new MutationObserver((_, observer) => {
+      if (view.hidden) return;
+      observer.disconnect();
+      clearTimeout(timer);
+      resolve({
+        total: document.getElementById('duration').textContent,
+        seekMax: Number(document.getElementById('seek').max),
+        loaded: document.getElementById('audio').duration,
+      });
+    }).observe(view, { attributes: true, attributeFilter: ['hidden'] });
+    document.querySelector('#library > article[data-article="whole-length"] .sarv-play').click();
+  })`);
+  assert.deepEqual(first, { total: '1:40', seekMax: 100, loaded: 30 });
+
+  const seeked = await library.evaluate(`new Promise((resolve, reject) => {
+    const audio = document.getElementById('audio');
+    const seek = document.getElementById('seek');
+    const timer = setTimeout(() => reject(new Error('no sound from 90 s: ' + audio.currentTime)), 20000);
+    seek.value = '90';
+    seek.dispatchEvent(new Event('input'));
+    const shownAfterSeek = document.getElementById('elapsed').textContent;
+    const check = () => {
+      if (audio.paused || audio.currentTime < 90.05) return requestAnimationFrame(check);
+      clearTimeout(timer);
+      resolve({ shownAfterSeek, from: Math.floor(audio.currentTime), total: document.getElementById('duration').textContent });
+    };
+    check();
+  })`);
+  assert.deepEqual(seeked, { shownAfterSeek: '1:30', from: 90, total: '1:40' });
+
+  await library.evaluate(`(document.getElementById('read-listen').click(), true)`);
+  const compact = await waitFor(() => library.evaluate(`document.querySelector('#reading-player [data-time]')?.textContent`), { what: 'the compact player' });
+  assert.match(compact, /^1:3\d \/ 1:40$/);
+  await library.evaluate(`(document.getElementById('audio').pause(), true)`);
 });

@@ -2,6 +2,7 @@
  * When an open of the page's player has its audio under way: the page's work that follows an
  * open waits for it, so as not to hold up the element's load and first sound on its thread.
  */
+import { whenTimeMoves } from '../pipeline/sarv-player.js';
 
 /** Resolves once the player has no load under way (its metadata has loaded, or it was emptied). */
 function loadSettled(audio, player) {
@@ -33,6 +34,7 @@ export async function audioUnderWay(audio, player) {
   await Promise.race([loadSettled(audio, player), failed]);
   // Listened to from here: the pause of the sarv played until now comes before. A sarv being
   // made may end its loaded audio at once and wait there for the next section.
-  if (!audio.paused) await Promise.race([soundStarted, failed, when('pause'), when('ended')]);
+  const interrupted = Promise.race([failed, when('pause'), when('ended')]);
+  if (!audio.paused) await Promise.race([soundStarted.then(() => whenTimeMoves(audio)), interrupted]);
   stopped.abort();
 }

@@ -3,15 +3,18 @@
  */
 
 /**
- * The state of a sarv's card, decided in order: ready, being made here, anything else
- * (paused, or left "generating" by a page that closed).
+ * The state of a sarv's card, decided in order: ready, being made here, being recorded by
+ * another page (the pill's reading, another tab), anything else (paused, or left "generating"
+ * by a page that closed).
  * @param {{id: string, status: string}} record
  * @param {string|null} generatingId the sarv of this page's run, if any
- * @returns {'ready'|'generating'|'unfinished'}
+ * @param {ReadonlySet<string>} [recordedElsewhere] the sarvs that other pages record now
+ * @returns {'ready'|'generating'|'elsewhere'|'unfinished'}
  */
-export function cardState(record, generatingId) {
+export function cardState(record, generatingId, recordedElsewhere = new Set()) {
   if (record.status === 'ready') return 'ready';
   if (generatingId !== null && generatingId === record.id) return 'generating';
+  if (recordedElsewhere.has(record.id)) return 'elsewhere';
   return 'unfinished';
 }
 

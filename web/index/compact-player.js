@@ -2,7 +2,7 @@
  * The small transport of the reader (and of its floating window): back 15 s, play or pause,
  * forward 15 s, the time and a position slider, all bound to the library page's one audio element.
  */
-import { isPlaying, togglePlayback } from '../pipeline/playback-controls.js';
+import { isPlaying, playbackDuration, playbackTime, seekPlayback, togglePlayback } from '../pipeline/playback-controls.js';
 import { formatTime } from './player-rules.js';
 
 const skipSeconds = 15;
@@ -53,8 +53,9 @@ export function CompactPlayer(doc, audio, title, onError) {
   root.append(titleRow, controls, slider);
 
   const draw = () => {
-    const duration = Number.isFinite(audio.duration) ? audio.duration : 0;
-    const current = audio.currentTime || 0;
+    const length = playbackDuration(audio);
+    const duration = Number.isFinite(length) ? length : 0;
+    const current = playbackTime(audio) || 0;
     const word = isPlaying(audio) ? 'Pause' : 'Play';
     toggle.textContent = word;
     toggle.setAttribute('aria-label', `${word} ${title}`);
@@ -67,13 +68,13 @@ export function CompactPlayer(doc, audio, title, onError) {
   };
 
   const seek = (target) => {
-    const landing = seekTarget(target, audio.duration);
-    if (landing !== null) audio.currentTime = landing;
+    const landing = seekTarget(target, playbackDuration(audio));
+    if (landing !== null) seekPlayback(audio, landing);
     draw();
   };
 
-  back.addEventListener('click', () => seek(audio.currentTime - skipSeconds));
-  forward.addEventListener('click', () => seek(audio.currentTime + skipSeconds));
+  back.addEventListener('click', () => seek(playbackTime(audio) - skipSeconds));
+  forward.addEventListener('click', () => seek(playbackTime(audio) + skipSeconds));
   slider.addEventListener('input', () => seek(Number(slider.value)));
   toggle.addEventListener('click', () => {
     togglePlayback(audio).catch(onError);

@@ -81,6 +81,16 @@ export class ReadingHighlighter {
     this.#runRefresh();
   }
 
+  /**
+   * Brings the spoken part into view while the sarv plays: the text has just been shown, and its
+   * mark may have moved while it was hidden, where nothing can be scrolled to.
+   */
+  revealMark() {
+    if (this.#audio.paused) return;
+    this.highlightCurrent();
+    this.#keepInView();
+  }
+
   /** Stops following the audio; the text and the mark stay until the next layout. */
   dispose() {
     for (const name of refreshEvents) this.#audio.removeEventListener(name, this.#refresh);

@@ -38,15 +38,16 @@ function hint(doc, text) {
  * The card of one sarv.
  * @param {Document} doc
  * @param {import('../pipeline/library-store.js').SarvRecord} record
- * @param {{generatingId: string|null, isGenerating: boolean, openId: string|null}} page what the
- *   page is doing: the sarv being made here, whether any run goes on, the open sarv
+ * @param {{generatingId: string|null, isGenerating: boolean, openId: string|null, recordedElsewhere?: ReadonlySet<string>}} page
+ *   what the page is doing: the sarv being made here, whether any run goes on, the open sarv, and
+ *   the sarvs that other pages record
  * @param {{play: Function, stop: Function, resume: Function, saveText: Function, remove: Function}} on
  *   what the card's buttons do, each called with the record
  * @returns {HTMLElement}
  */
 export function createCard(doc, record, page, on) {
   const title = record.title ?? '';
-  const state = cardState(record, page.generatingId);
+  const state = cardState(record, page.generatingId, page.recordedElsewhere);
   const completed = record.completed ?? 0;
   const parts = partCount(record);
 
@@ -78,6 +79,10 @@ export function createCard(doc, record, page, on) {
   } else if (state === 'generating') {
     body.append(progressBar(doc, 'narration-progress', storedSections(record), parts, 'Narration progress'));
     row.append(hint(doc, 'Recording…'), button(doc, 'Stop', smallButtonClasses, () => on.stop(record)));
+  } else if (state === 'elsewhere') {
+    // Its progress as its recorder stores it; Continue would start a second recorder of it.
+    body.append(progressBar(doc, 'narration-progress', storedSections(record), parts, 'Narration progress'));
+    row.append(hint(doc, 'Recording…'));
   } else {
     if (record.error) {
       const failure = doc.createElement('p');

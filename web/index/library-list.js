@@ -3,7 +3,8 @@
  * the library or a run changes, and the marks of the open sarv kept in step with the audio element
  * between redraws.
  *
- * Page state read: `currentView`, `librarySarvs`, `openRecord`, `generatingId`, `isGenerating`.
+ * Page state read: `currentView`, `librarySarvs`, `openRecord`, `generatingId`, `isGenerating`,
+ * `recordedElsewhere`.
  */
 import { platformWords } from '../bridge/platform-words.js';
 import { deleteSarv } from '../pipeline/library.js';
@@ -65,7 +66,12 @@ function drawShelf(doc) {
   const shelf = doc.getElementById('shelf');
   const list = doc.getElementById('library');
   shelf.hidden = state.librarySarvs.length === 0;
-  const known = { generatingId: state.generatingId, isGenerating: state.isGenerating, openId: state.openRecord?.id ?? null };
+  const known = {
+    generatingId: state.generatingId,
+    isGenerating: state.isGenerating,
+    openId: state.openRecord?.id ?? null,
+    recordedElsewhere: state.recordedElsewhere,
+  };
   const budget = list.childElementCount === 0 ? cardsAtOnce : cardsPerTask;
   const complete = drawCards(list, state.librarySarvs, known, cardActions, budget);
   if (!complete) {

@@ -7,7 +7,9 @@
  * Read: isImporting, draftToken, importedUrl, librarySarvs, currentView, openRecord.
  */
 import { runGeneration } from '../pipeline/generation-scheduler.js';
-import { getSections, putSarv, saveSection } from '../pipeline/library.js';
+import { getSections, putSarv, saveSection, updateSarv } from '../pipeline/library.js';
+import { isSarvRemoved, SarvRemovedError } from '../pipeline/library-store.js';
+import { recordIfFree } from '../pipeline/recording-locks.js';
 import { buildProviderRequest, fetchProviderSection, kokoroModel, providerLabel, voiceNameFor } from '../pipeline/remote-voices.js';
 import { encodeWav } from '../pipeline/section-audio.js';
 import { planSections } from '../pipeline/section-planning.js';
@@ -194,8 +196,9 @@ export async function runWithGenerationLock(record, key) {
   let ran = false;
   await navigator.locks.request(generationLockName, { ifAvailable: true }, async (lock) => {
     if (!lock) return setStatusMessage(texts.otherTab, true);
-    ran = true;
-    await generateSarv(record, key);
+    // Another page (the pill's reading, say) may be recording this very sarv: one recorder only.
+    ran = await recordIfFree(record.id, () => generateSarv(record, key));
+    if (!ran) setStatusMessage(texts.otherTab, true);
   });
   if (ran) offerMakeAgain();
 }
@@ -281,6 +284,8 @@ async function recordSections(record, config) {
   lockRunSettings(true);
   byId('generate').disabled = true;
   setMakeLabel('Making sarv…');
+  // What earlier runs said is about them: this one starts with a clear line.
+  setStatusMessage('');
   actions.navigateTo('recording');
   page.generationPanel.start(record);
 
@@ -294,7 +299,8 @@ async function recordSections(record, config) {
     navigator.storage?.persist?.().catch(() => {});
     record.status = 'generating';
     record.error = '';
-    await putSarv(record);
+    // Removed by another page since it was offered: nothing is recorded for it.
+    if (!(await updateSarv(record))) throw new SarvRemovedError(record.id);
     showLiveRecord(record);
     await actions.refreshOpenSarv(record);
 
@@ -327,7 +333,9 @@ async function recordSections(record, config) {
   } catch (error) {
     record.status = 'paused';
     record.error = runErrorText(error);
-    setStatusMessage(record.error, error?.name !== 'AbortError');
+    // A sarv removed by another page is gone with its sections: nothing of it is left to speak of.
+    if (isSarvRemoved(error)) setStatusMessage('');
+    else setStatusMessage(record.error, error?.name !== 'AbortError');
   }
   await endRun(record, audioContext);
 }
@@ -349,7 +357,13 @@ async function endRun(record, audioContext) {
   page.generationPanel.finish(record);
   actions.showView(state.currentView);
   try {
-    await putSarv(record);
+    if (!(await updateSarv(record))) {
+      // Removed by another page during the run: it stays removed, off this page's shelf and card.
+      page.generationPanel.remove(record.id);
+      if (state.currentView === 'recording' && !page.generationPanel.hasSarv) actions.navigateTo('library');
+      await actions.dropFromLibrary(record.id);
+      return;
+    }
     showLiveRecord(record);
     await actions.refreshOpenSarv(record);
     if (state.openRecord?.id === record.id) await actions.prepareDownload(record);

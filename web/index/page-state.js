@@ -42,6 +42,12 @@ export const state = {
   knownPositions: new Map(),
   isGenerating: false,
   generatingId: null,
+  /**
+   * The sarvs that other pages of the origin (the pill's reading, another tab) were recording at
+   * the last reading of the library.
+   * @type {Set<string>}
+   */
+  recordedElsewhere: new Set(),
   /** @type {AbortController|null} */
   runAbort: null,
   /** Settles once the run under way has ended and stored its record; null before the first run. */

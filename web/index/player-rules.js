@@ -42,6 +42,7 @@ export function playbackStatusText(record, { waiting, generatingId }) {
 export const unplayableTexts = {
   missing: "This sarv's audio is missing from browser storage. Remove it and make it again.",
   damaged: "This sarv's audio is damaged and can't be played. Remove it and make it again.",
+  partlyMissing: "Part of this sarv's audio is missing from browser storage. Remove it and make it again.",
   refused: "Playback didn't start. Press Play to try again.",
 };
 
@@ -66,4 +67,16 @@ export function playFailureText(error) {
   if (name === 'AbortError') return null;
   if (name === 'NotSupportedError') return unplayableTexts.damaged;
   return unplayableTexts.refused;
+}
+
+/**
+ * What the player view says about a finished sarv whose sections stop short of its end (one in
+ * the middle is gone): it plays up to the gap, and ends there. Null for any other.
+ * @param {{status: string}} record
+ * @param {number} sections the sarv's sections in all, from its parts
+ * @param {number} playable the sections stored one after another from the first
+ * @returns {string|null}
+ */
+export function gapText(record, sections, playable) {
+  return record.status === 'ready' && playable < sections ? unplayableTexts.partlyMissing : null;
 }

@@ -2,7 +2,7 @@
  * The player view's own transport in place of the browser's controls: back and forward 15 s,
  * play/pause, and the seek row with the elapsed time and the duration.
  */
-import { isPlaying, pausePlayback, startPlayback } from '../pipeline/playback-controls.js';
+import { isPlaying, pausePlayback, playbackDuration, playbackTime, seekPlayback, startPlayback } from '../pipeline/playback-controls.js';
 import { formatTime } from './player-rules.js';
 
 /** Audio events after which the transport may show something stale. */
@@ -21,11 +21,13 @@ export function bindPlayerControls(audio, panel) {
   const seek = panel.querySelector('#seek');
   const elapsed = panel.querySelector('#elapsed');
   const total = panel.querySelector('#duration');
-  const finiteDuration = () => Number.isFinite(audio.duration);
+  // A finished sarv shows its whole length from its first frame, though its first sections alone
+  // are loaded, and a seek anywhere in it plays from there.
+  const finiteDuration = () => Number.isFinite(playbackDuration(audio));
 
   const render = () => {
-    const duration = finiteDuration() ? audio.duration : 0;
-    const time = audio.currentTime || 0;
+    const duration = finiteDuration() ? playbackDuration(audio) : 0;
+    const time = playbackTime(audio) || 0;
     const playing = isPlaying(audio);
     toggle.disabled = duration === 0;
     toggle.setAttribute('aria-label', playing ? 'Pause' : 'Play');
@@ -46,12 +48,12 @@ export function bindPlayerControls(audio, panel) {
     startPlayback(audio).catch(() => toggle.setAttribute('aria-label', 'Play'));
   });
   seek.addEventListener('input', () => {
-    if (finiteDuration()) audio.currentTime = Number(seek.value);
+    if (finiteDuration()) seekPlayback(audio, Number(seek.value));
     render();
   });
   for (const skip of panel.querySelectorAll('[data-skip]')) {
     skip.addEventListener('click', () => {
-      if (finiteDuration()) audio.currentTime = clamp(audio.currentTime + Number(skip.dataset.skip), 0, audio.duration);
+      if (finiteDuration()) seekPlayback(audio, clamp(playbackTime(audio) + Number(skip.dataset.skip), 0, playbackDuration(audio)));
       render();
     });
   }

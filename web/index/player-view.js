@@ -20,7 +20,8 @@ import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
 import { audioUnderWay } from './audio-under-way.js';
 import { audioProblem, firstSectionCount, firstSectionPlays, sectionsToStartFrom } from './opening-sections.js';
-import { claimsAudio, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
+import { partCount } from './card-state.js';
+import { claimsAudio, gapText, playbackStatusText, playFailureText, startPosition, unplayableTexts } from './player-rules.js';
 import { knownPosition, positionWritten, savePosition, savePositionLater } from './position-saving.js';
 import { wholeSarv } from './whole-sarv.js';
 
@@ -101,7 +102,13 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
     showWithoutAudio(record, chunks, navigate);
     return;
   }
-  await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay: false });
+  // Known once every section is read: at once, or when the rest have been.
+  if (!startsEarly) state.playbackProblem = gapText(record, partCount(record), blobs.length);
+  // A finished sarv opened with its first sections shows its whole length all the same.
+  const length = startsEarly && isFinished(record) && record.status === 'ready' ? record.duration : NaN;
+  // A seek beyond the sections read so far reads those that reach it, as an open there would.
+  const readUpTo = async (seconds) => contiguousBlobs((await sectionsToStartFrom(record.id, chunks, seconds)).chunks);
+  await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay: false, length, readUpTo });
   if (token !== state.openToken) return;
   const firstPlays = await firstChecked;
   if (token !== state.openToken) return;
@@ -199,7 +206,9 @@ async function readTheRest(record, firstChunks, token) {
   state.stopReading = null;
   state.openBlobs = [...state.openBlobs, ...rest.sections];
   page.readerView?.update([...firstChunks.filter((chunk) => chunk.index < from), ...rest.chunks]);
+  state.playbackProblem = gapText(record, partCount(record), state.openBlobs.length) ?? state.playbackProblem;
   await page.player.update(state.openBlobs, isFinished(record));
+  renderPlaybackStatus();
 }
 
 /**

@@ -2,7 +2,8 @@
  * Stores the open sarv's listening position as the user listens, so every sarv resumes where it
  * was left. Saves are silent (other pages are not told) and their failures are ignored.
  *
- * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`, `knownPositions`.
+ * Page state read and written: `openRecord`, `lastPositionSave`, `positionWaiting`, `knownPositions`,
+ * `librarySarvs` (the positions of its records).
  */
 import { patchSarv } from '../pipeline/library.js';
 import { forgetLeftPosition, noteLeftPosition } from './left-positions.js';
@@ -21,7 +22,18 @@ function takePosition() {
   if (!record || !audio || page.player?.replacing || !Number.isFinite(audio.currentTime)) return null;
   record.position = audio.currentTime;
   state.knownPositions.set(record.id, record.position);
+  listPosition(record.id, record.position);
   return record;
+}
+
+/**
+ * Gives the shelf's record of the sarv the position just taken, so that its card, drawn anew
+ * once the sarv is no longer open, offers Resume or Play from it. A new record, as the shelf
+ * draws again only the cards whose record was replaced.
+ */
+function listPosition(id, position) {
+  const at = state.librarySarvs.findIndex((sarv) => sarv.id === id);
+  if (at >= 0 && state.librarySarvs[at].position !== position) state.librarySarvs[at] = { ...state.librarySarvs[at], position };
 }
 
 /**
@@ -33,6 +45,21 @@ export function noteStoredPositions(records) {
   for (const { id, position } of records) {
     if (!state.knownPositions.has(id)) state.knownPositions.set(id, Number.isFinite(position) ? position : 0);
   }
+}
+
+/**
+ * The records of a reading of the shelf with the positions this page took since, which the
+ * library may not hold yet (a position waits to be written until the next sarv plays).
+ * @template {{id: string, position?: number}} T
+ * @param {T[]} records
+ * @returns {T[]}
+ */
+export function withTakenPositions(records) {
+  return records.map((record) => {
+    const known = state.knownPositions.get(record.id);
+    const stored = Number.isFinite(record.position) ? record.position : 0;
+    return known === undefined || known === stored ? record : { ...record, position: known };
+  });
 }
 
 /**

@@ -109,6 +109,11 @@ export class ReaderView {
     this.#highlighter?.update(chunks);
   }
 
+  /** The view has just been shown: the spoken part comes into view at once while the sarv plays. */
+  shown() {
+    this.#highlighter?.revealMark();
+  }
+
   /** Forgets the sarv; the view keeps its last content. */
   clear() {
     this.#floating.close();

@@ -9,7 +9,8 @@ import { getSarv, libraryOpened, onLibraryChange } from '../pipeline/library.js'
 import { isPlaying, togglePlayback } from '../pipeline/playback-controls.js';
 import { setStatusMessage } from './page-ops.js';
 import { actions, page, state } from './page-state.js';
-import { noteStoredPositions } from './position-saving.js';
+import { noteStoredPositions, withTakenPositions } from './position-saving.js';
+import { readRecordedElsewhere } from './recorded-elsewhere.js';
 import { fallbackView, hashForView, readSarvHash, sarvRouteFor } from './route-hash.js';
 
 /** The heading that takes the focus when a view is shown. */
@@ -47,6 +48,7 @@ export function showView(view, focus = false, doc = document) {
   const heading = doc.querySelector(viewHeadings[view]);
   heading.tabIndex = -1;
   heading.focus({ preventScroll: true });
+  if (view === 'reader') page.readerView?.shown();
 }
 
 /**
@@ -122,14 +124,17 @@ export async function reloadLibrary() {
   const token = ++state.libraryToken;
   state.libraryReading = token;
   let sarvs;
+  let recordedElsewhere;
   try {
-    sarvs = await page.readShelf();
+    // A reload after another page's recording ends shows its card as that page left it.
+    [sarvs, recordedElsewhere] = await Promise.all([page.readShelf(), readRecordedElsewhere(() => reloadLibrary().catch(() => {}))]);
   } finally {
     if (state.libraryReading === token) state.libraryReading = 0;
   }
   noteStoredPositions(sarvs);
   if (token !== state.libraryToken) return;
-  state.librarySarvs = sarvs;
+  state.librarySarvs = withTakenPositions(sarvs);
+  state.recordedElsewhere = recordedElsewhere;
   actions.renderLibrary();
 }
 

@@ -16,13 +16,13 @@ const shelves = new WeakMap();
  * the open card's play button and bar follow the audio element until the sarv closes. Whether some
  * run goes on is not: it only turns Continue off, which is done in place.
  * @param {import('../pipeline/library-store.js').SarvRecord} record
- * @param {{generatingId: string|null, isGenerating: boolean, openId: string|null}} page
+ * @param {{generatingId: string|null, isGenerating: boolean, openId: string|null, recordedElsewhere?: ReadonlySet<string>}} page
  * @returns {unknown[]}
  */
 export function cardLook(record, page) {
   return [
     record.title,
-    cardState(record, page.generatingId),
+    cardState(record, page.generatingId, page.recordedElsewhere),
     record.id === page.openId,
     record.status,
     record.completed,
@@ -37,10 +37,10 @@ export function cardLook(record, page) {
 
 /**
  * What of the page's state a card's look takes from it, as one number: whether the sarv is the
- * one being made, and whether it is the open one.
+ * one being made, whether it is the open one, and whether another page records it.
  */
 function pageMarks(record, page) {
-  return (record.id === page.generatingId ? 1 : 0) + (record.id === page.openId ? 2 : 0);
+  return (record.id === page.generatingId ? 1 : 0) + (record.id === page.openId ? 2 : 0) + (page.recordedElsewhere?.has(record.id) ? 4 : 0);
 }
 
 /**
@@ -58,7 +58,7 @@ export function sameLook(a, b) {
  * sarv, so a kept card never acts on an older copy.
  * @param {HTMLElement} list the shelf element; its children are the cards
  * @param {import('../pipeline/library-store.js').SarvRecord[]} records
- * @param {{generatingId: string|null, isGenerating: boolean, openId: string|null}} page
+ * @param {{generatingId: string|null, isGenerating: boolean, openId: string|null, recordedElsewhere?: ReadonlySet<string>}} page
  * @param {{play: Function, stop: Function, resume: Function, saveText: Function, remove: Function}} on
  * @param {number} [budget] new cards this call may make
  * @returns {boolean} whether every sarv has its card now
@@ -91,7 +91,7 @@ export function drawCards(list, records, page, on, budget = Infinity) {
       const handlers = { play: act('play'), stop: act('stop'), resume: act('resume'), saveText: act('saveText'), remove: act('remove') };
       const card = createCard(doc, record, page, handlers);
       // The first button of an unfinished card's state row is its Continue (or Try again).
-      const resume = cardState(record, page.generatingId) === 'unfinished' ? card.querySelector('.row button') : null;
+      const resume = cardState(record, page.generatingId, page.recordedElsewhere) === 'unfinished' ? card.querySelector('.row button') : null;
       entry = { card, look, latest, resume };
     }
     entry.lookOf = record;

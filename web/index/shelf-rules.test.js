@@ -74,6 +74,15 @@ describe('cardState', () => {
   ])('%j with run %s → %s', (record, generatingId, state) => {
     expect(cardState(record, generatingId)).toBe(state);
   });
+
+  it.each([
+    [{ id: 'a', status: 'generating' }, null, 'elsewhere'],
+    [{ id: 'a', status: 'paused' }, 'a', 'generating'],
+    [{ id: 'a', status: 'ready' }, null, 'ready'],
+    [{ id: 'b', status: 'generating' }, null, 'unfinished'],
+  ])('%j with run %s while another page records "a" → %s', (record, generatingId, state) => {
+    expect(cardState(record, generatingId, new Set(['a']))).toBe(state);
+  });
 });
 
 describe('progressValue', () => {

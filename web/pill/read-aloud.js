@@ -3,7 +3,9 @@
  * record the sections one after another with the on-device voice, and play
  * from the first section while the rest are still being recorded.
  */
-import { putSarv, saveSection } from '../pipeline/library.js';
+import { putSarv, saveSection, updateSarv } from '../pipeline/library.js';
+import { isSarvRemoved } from '../pipeline/library-store.js';
+import { whileRecording } from '../pipeline/recording-locks.js';
 import { encodeWav } from '../pipeline/section-audio.js';
 import { planSections } from '../pipeline/section-planning.js';
 import { cutText, maxTextLength } from '../pipeline/text-limits.js';
@@ -46,12 +48,12 @@ export function newSarvRecord(item, text, parts) {
 
 /**
  * Stores the record as paused with the given error, without waiting; a
- * failure is only logged.
+ * failure is only logged. A sarv removed meanwhile stays removed.
  * @param {import('../pipeline/library-store.js').SarvRecord} record
  * @param {string} [error]
  */
 export function markSarvPaused(record, error = stoppedText) {
-  putSarv({ ...record, status: 'paused', error }).catch(logSaveFailure);
+  updateSarv({ ...record, status: 'paused', error }).catch(logSaveFailure);
 }
 
 /**
@@ -91,14 +93,48 @@ export async function recordAndPlay(page, item) {
   }
   const session = newPillSession(item.title, parts);
   page.session = session;
-  let record = newSarvRecord(item, text, parts);
+  const record = newSarvRecord(item, text, parts);
+  // Held for the whole reading: the library window shows the sarv as being recorded and offers no
+  // second recorder of it until the reading ends.
+  await whileRecording(record.id, () => recordSections(page, item, parts, session, record, current));
+}
 
+/**
+ * Stores one section of the pill's sarv. A record whose first store failed is stored first, so
+ * that only a sarv that was stored and then removed refuses it.
+ * @returns {Promise<{record: object} | {removed: true}>} the record as stored, the caller's own
+ *   when storing failed (logged), or that the sarv was removed
+ */
+async function storeSection(record, index, wav, saved) {
+  try {
+    if (!saved.record) {
+      await putSarv(record);
+      saved.record = true;
+    }
+    return { record: await saveSection(record, index, wav) };
+  } catch (error) {
+    if (saved.record && isSarvRemoved(error)) return { removed: true };
+    logSaveFailure(error);
+    return { record };
+  }
+}
+
+async function recordSections(page, item, parts, session, first, current) {
+  let record = first;
   const requestSection = (section) =>
     page.engine.request(
       { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
       { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
     );
-  await putSarv(record).catch(logSaveFailure);
+  const saved = {
+    record: await putSarv(record).then(
+      () => true,
+      (error) => {
+        logSaveFailure(error);
+        return false;
+      },
+    ),
+  };
   // A reading stopped while its record was being stored must neither ask the voice nor show
   // "Recording…" again.
   if (!current()) return markSarvPaused(record);
@@ -113,10 +149,7 @@ export async function recordAndPlay(page, item) {
 
       const wav = encodeWav(reply.samples);
       // Played while it is being stored: the store's answer only brings the record up to date.
-      const stored = saveSection(record, index, wav).catch((error) => {
-        logSaveFailure(error);
-        return record;
-      });
+      const stored = storeSection(record, index, wav, saved);
       addRecordedSection(session, section, wav, index === parts.length - 1);
       if (index === 0) {
         await page.player.open([...session.chunks], { done: session.done, autoplay: true });
@@ -127,10 +160,17 @@ export async function recordAndPlay(page, item) {
       } else {
         await page.player.update([...session.chunks], session.done);
       }
-      record = await stored;
+      const outcome = await stored;
+      if ('removed' in outcome) {
+        // Removed in the library window: the reading stops as the Stop button stops it, and
+        // nothing of it is stored again.
+        if (current()) stopPillSession(page);
+        return;
+      }
+      record = outcome.record;
       if (!current()) return markSarvPaused(record);
     }
-    await putSarv({ ...record, status: 'ready', error: '' }).catch(logSaveFailure);
+    await updateSarv({ ...record, status: 'ready', error: '' }).catch(logSaveFailure);
   } catch (error) {
     const message = error?.message || failedText;
     pillLog('speak failed:', message);

@@ -30,6 +30,27 @@ import { newestFirst, toShelfRecord } from './shelf-records.js';
  * @property {[number, number][]} [words] word times within the section
  */
 
+/**
+ * What a write of a sarv's section or later state fails with once the sarv is no longer stored:
+ * it was removed, perhaps by another page, while a run was recording it. Nothing is written then,
+ * so a removed sarv never comes back.
+ */
+export class SarvRemovedError extends Error {
+  /** @param {string} id */
+  constructor(id) {
+    super('This sarv was removed from the library.');
+    this.name = 'SarvRemovedError';
+    this.id = id;
+  }
+}
+
+/**
+ * Whether an error says that the sarv written to is no longer stored.
+ * @param {unknown} error
+ * @returns {boolean}
+ */
+export const isSarvRemoved = (error) => /** @type {{name?: string}} */ (error)?.name === 'SarvRemovedError';
+
 /** All sections of one sarv: keys [id, 0] to [id, +∞]. */
 function sectionRange(id) {
   return IDBKeyRange.bound([id, 0], [id, Infinity]);
@@ -121,6 +142,23 @@ export function createLibraryStore(database, announce) {
     },
 
     /**
+     * Stores a copy of the record over the stored one, keeping its position; a sarv no longer
+     * stored is left removed. Announces only what it stored.
+     * @param {SarvRecord} record
+     * @returns {Promise<boolean>} whether the record was stored
+     */
+    async updateSarv(record) {
+      const updated = await readWrite(database, 'articles', async ({ store }) => {
+        const stored = await store.get(record.id);
+        if (!stored) return false;
+        await store.put(withStoredPosition(record, stored));
+        return true;
+      });
+      if (updated) announce();
+      return updated;
+    },
+
+    /**
      * The stored sections of one sarv in index order; empty when there are none.
      * @param {string} id
      * @param {number} [count] at most this many, from the first
@@ -132,19 +170,22 @@ export function createLibraryStore(database, announce) {
 
     /**
      * Stores one section and, in the same transaction, the sarv's record with
-     * its summary recomputed from every stored section. Creates the record
-     * when none is stored yet.
+     * its summary recomputed from every stored section. A sarv whose record is
+     * not stored (removed while it was being recorded) gets nothing: the write
+     * fails with `SarvRemovedError`.
      * @param {SarvRecord} record the caller's copy of the sarv
      * @param {number} index
      * @param {Blob} blob the section WAV
      * @param {[number, number][]} [words] word times; the chunk has none when absent
-     * @returns {Promise<SarvRecord>} the record as stored
+     * @returns {Promise<SarvRecord>} the record as stored; rejects with `SarvRemovedError`
+     *   when the sarv is not stored
      */
     async saveSection(record, index, blob, words) {
       const saved = await readWrite(database, ['articles', 'chunks'], async (transaction) => {
         const articles = transaction.objectStore('articles');
         const chunks = transaction.objectStore('chunks');
         const stored = await articles.get(record.id);
+        if (!stored) throw new SarvRemovedError(record.id);
         const chunk = { article: record.id, index, blob };
         if (words !== undefined) chunk.words = words;
         await chunks.put(chunk);

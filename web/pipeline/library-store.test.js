@@ -2,7 +2,7 @@ import 'fake-indexeddb/auto';
 import { IDBFactory } from 'fake-indexeddb';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { openLibraryDatabase } from './library-db.js';
-import { createLibraryStore } from './library-store.js';
+import { createLibraryStore, isSarvRemoved, SarvRemovedError } from './library-store.js';
 import { openLibraryConnection, readShelfRecords } from './shelf-read.js';
 
 const headerSize = 44;
@@ -71,6 +71,17 @@ describe('putSarv', () => {
   });
 });
 
+describe('updateSarv', () => {
+  it('replaces a stored record, keeping its stored position, and announces', async () => {
+    await library.putSarv(sarv('a', { position: 5 }));
+    await library.patchSarv('a', { position: 12 });
+    announcements = 0;
+    expect(await library.updateSarv(sarv('a', { position: 0, status: 'ready' }))).toBe(true);
+    expect(await storedRecord('a')).toEqual(sarv('a', { position: 12, status: 'ready' }));
+    expect(announcements).toBe(1);
+  });
+});
+
 describe('saveSection', () => {
   it.each([
     ['after sections 0 and 1', [0, 1], 2, { completed: 3, savedCount: 3, duration: 6 }],
@@ -91,15 +102,29 @@ describe('saveSection', () => {
     expect(sections.find((chunk) => chunk.index === index).blob.size).toBe(headerSize + 48000 * (index + 1));
   });
 
-  it('creates the record when none is stored, and keeps word timings only when given', async () => {
+  it('keeps word timings only when given', async () => {
     const words = [[0, 0.4], [0.4, 0.9]];
-    const saved = await library.saveSection(sarv('a', { title: 'First store failed' }), 0, wav(2), words);
-    expect(await storedRecord('a')).toEqual({ ...sarv('a', { title: 'First store failed' }), completed: 1, savedCount: 1, duration: 2 });
-    expect(saved.title).toBe('First store failed');
+    await library.putSarv(sarv('a'));
+    await library.saveSection(sarv('a'), 0, wav(2), words);
     await library.saveSection(sarv('a'), 1, wav());
     const [first, second] = await library.getSections('a');
     expect(first).toMatchObject({ article: 'a', index: 0, words });
     expect('words' in second).toBe(false);
+  });
+
+  it('never brings back a removed sarv: the section and the record are refused, nothing is announced', async () => {
+    const runCopy = sarv('a');
+    await library.putSarv(runCopy);
+    await library.saveSection(runCopy, 0, wav());
+    await library.deleteSarv('a');
+    announcements = 0;
+    const refused = await library.saveSection(runCopy, 1, wav()).catch((error) => error);
+    expect(refused).toBeInstanceOf(SarvRemovedError);
+    expect(isSarvRemoved(refused)).toBe(true);
+    expect(await library.updateSarv({ ...runCopy, status: 'ready' })).toBe(false);
+    expect(await library.listSarvs()).toEqual([]);
+    expect(await library.getSections('a')).toEqual([]);
+    expect(announcements).toBe(0);
   });
 
   it('keeps a position saved meanwhile and announces each section', async () => {
@@ -177,6 +202,7 @@ describe('failures', () => {
 
   it.each(['chunks', 'articles'])('a section write failing in %s stores neither the section nor the record', async (store) => {
     const record = sarv('a');
+    await library.putSarv(record);
     await library.saveSection(record, 0, wav());
     const before = { record: await storedRecord('a'), announcements };
     fullStore = store;
@@ -200,10 +226,12 @@ describe('failures', () => {
   it('an error after the section was put still leaves nothing stored', async () => {
     // Without a WAV the summary cannot be computed once the chunk is already
     // written; the transaction must not commit that chunk on its own.
+    await library.putSarv(sarv('a'));
+    announcements = 0;
     const failure = await library.saveSection(sarv('a'), 0, undefined).catch((error) => error);
     expect(failure).toBeInstanceOf(TypeError);
     expect(await library.getSections('a')).toEqual([]);
-    expect(await library.listSarvs()).toEqual([]);
+    expect(await library.listSarvs()).toEqual([sarv('a')]);
     expect(announcements).toBe(0);
   });
 

@@ -24,11 +24,13 @@ export const listShelfSarvs = store.listShelfSarvs;
 export const getSarv = store.getSarv;
 /** Resolves once this page's connection to the library is open; rejects with the opening error. */
 export const libraryOpened = () => database.then(() => {});
-/** Stores a sarv record; a stored position wins. Announces. */
+/** Stores a sarv record, adding a new one; a stored position wins. Announces. */
 export const putSarv = store.putSarv;
+/** Stores a sarv record over the stored one, never bringing a removed sarv back; gives whether it did. Announces. */
+export const updateSarv = store.updateSarv;
 /** The stored sections of one sarv in index order, or only the first `count` of them. */
 export const getSections = store.getSections;
-/** Stores one section with the updated record in one transaction. Announces. */
+/** Stores one section with the updated record in one transaction; fails for a removed sarv. Announces. */
 export const saveSection = store.saveSection;
 /** Removes a sarv with its sections. Announces. */
 export const deleteSarv = store.deleteSarv;

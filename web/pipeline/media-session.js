@@ -4,7 +4,7 @@
  * playback never fails because of the Media Session.
  */
 import { loadIconArtwork } from './media-artwork.js';
-import { pausePlayback, startPlayback } from './playback-controls.js';
+import { pausePlayback, playbackDuration, playbackTime, seekPlayback, startPlayback } from './playback-controls.js';
 
 const defaultSeekOffset = 15;
 
@@ -17,9 +17,9 @@ function syncSessionState(session, audio) {
   session.playbackState = !audio.src ? 'none' : audio.paused ? 'paused' : 'playing';
   if (typeof session.setPositionState !== 'function') return;
   try {
-    const { duration } = audio;
+    const duration = playbackDuration(audio);
     if (Number.isFinite(duration) && duration > 0) {
-      session.setPositionState({ duration, playbackRate: audio.playbackRate, position: clamp(audio.currentTime, 0, duration) });
+      session.setPositionState({ duration, playbackRate: audio.playbackRate, position: clamp(playbackTime(audio), 0, duration) });
     } else {
       session.setPositionState();
     }
@@ -51,14 +51,15 @@ export function bindMediaSession(
 
   const updateState = () => syncSessionState(session, audio);
   const seek = (time) => {
-    if (Number.isFinite(audio.duration) && Number.isFinite(time)) audio.currentTime = clamp(time, 0, audio.duration);
+    const duration = playbackDuration(audio);
+    if (Number.isFinite(duration) && Number.isFinite(time)) seekPlayback(audio, clamp(time, 0, duration));
     updateState();
   };
   const actions = {
     play: () => startPlayback(audio).catch(() => {}),
     pause: () => pausePlayback(audio),
-    seekbackward: (details) => seek(audio.currentTime - (details?.seekOffset ?? defaultSeekOffset)),
-    seekforward: (details) => seek(audio.currentTime + (details?.seekOffset ?? defaultSeekOffset)),
+    seekbackward: (details) => seek(playbackTime(audio) - (details?.seekOffset ?? defaultSeekOffset)),
+    seekforward: (details) => seek(playbackTime(audio) + (details?.seekOffset ?? defaultSeekOffset)),
     seekto: (details) => seek(details?.seekTime),
   };
   for (const [action, handler] of Object.entries(actions)) {

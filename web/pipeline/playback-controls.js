@@ -44,3 +44,34 @@ export function togglePlayback(audio) {
   pausePlayback(audio);
   return Promise.resolve();
 }
+
+/**
+ * The length the controls show: the whole sarv's when its player knows it, though only its first
+ * sections are loaded yet, else the element's duration (NaN while unknown).
+ * @param {HTMLMediaElement} audio
+ * @returns {number} seconds
+ */
+export function playbackDuration(audio) {
+  return playerOf(audio)?.duration ?? audio.duration;
+}
+
+/**
+ * Where playback is: the place a load under way starts from, else the element's time.
+ * @param {HTMLMediaElement} audio
+ * @returns {number} seconds
+ */
+export function playbackTime(audio) {
+  return playerOf(audio)?.position ?? audio.currentTime;
+}
+
+/**
+ * Moves playback to a time within the length the controls show; through the element's player,
+ * which loads what a time beyond the loaded audio needs.
+ * @param {HTMLMediaElement} audio
+ * @param {number} seconds
+ */
+export function seekPlayback(audio, seconds) {
+  const player = playerOf(audio);
+  if (player) player.seek(seconds);
+  else audio.currentTime = seconds;
+}

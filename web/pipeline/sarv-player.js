@@ -1,4 +1,4 @@
-import { joinWavs, readyForJoining, wavDuration } from './section-audio.js';
+import { joinWavs, readyForJoining, silentSectionCount, wavDuration } from './section-audio.js';
 
 /** Page-wide: the player that drives each audio element, for the element functions. */
 const players = new WeakMap();
@@ -13,6 +13,43 @@ export function whenPlaying(audio, meantToPlay) {
   if (!meantToPlay || (!audio.paused && audio.readyState >= audio.HAVE_FUTURE_DATA)) return Promise.resolve();
   return new Promise((resolve) => audio.addEventListener('playing', () => resolve(), { once: true }));
 }
+
+// A check of the element's time every few milliseconds, while nothing else runs on the thread.
+const timeCheckMs = 2;
+// An element whose time has not moved by then has a hold-up of its own: the page's work goes on.
+const timeMovingBoundMs = 400;
+
+/**
+ * Resolves once the element's time moves from where it is, or once it pauses: its "playing" event
+ * comes before the sound, whose start still needs the page's thread, so work that can wait for
+ * the sound waits for this.
+ * @param {HTMLMediaElement} audio
+ * @returns {Promise<void>}
+ */
+export function whenTimeMoves(audio) {
+  const from = audio.currentTime;
+  const started = performance.now();
+  return new Promise((resolve) => {
+    const check = () => {
+      if (audio.currentTime !== from || audio.paused || performance.now() - started > timeMovingBoundMs) resolve();
+      else setTimeout(check, timeCheckMs);
+    };
+    check();
+  });
+}
+
+/** The index of the section that plays at `seconds`; the list's length beyond its end. */
+function sectionAt(sections, seconds) {
+  let end = 0;
+  for (let index = 0; index < sections.length; index++) {
+    end += wavDuration(sections[index]);
+    if (end > seconds) return index;
+  }
+  return sections.length;
+}
+
+/** Seconds from the start to the start of section `index`. */
+const secondsBefore = (sections, index) => sections.slice(0, index).reduce((seconds, section) => seconds + wavDuration(section), 0);
 
 /** How many sections the first load of an open takes: up to the position and the lead beyond. */
 function firstLoadLength(sections, position) {
@@ -59,6 +96,15 @@ export class SarvPlayer {
   #playIntent = false;
   #waiting = false;
   #rate;
+  // The whole sarv's length when it is known before all of it is loaded (a finished sarv).
+  #length = NaN;
+  // A seek beyond the sections the player has: it loads once they arrive.
+  #seekPending = false;
+  // Reads the sections that reach a point beyond the list, for a seek there; null when none may be read.
+  #readUpTo = null;
+  // A source may leave silent the sections before its starting point (a long finished sarv): the
+  // audio before this many seconds is silence, and a seek there loads it.
+  #silentUntil = 0;
 
   /**
    * Creates the player and registers it for the element, replacing an earlier one.
@@ -79,9 +125,9 @@ export class SarvPlayer {
     players.set(audio, this);
   }
 
-  /** Playback reached the end of the loaded sections and waits for more. */
+  /** Playback reached the end of the loaded sections, or a seek went beyond them, and waits for more. */
   get waiting() {
-    return this.#waiting;
+    return this.#waiting || this.#seekPending;
   }
 
   /** Waiting, or loading with the intent to play: pages show such a player as playing. */
@@ -99,6 +145,14 @@ export class SarvPlayer {
     return this.#replacing ? this.#targetPosition : this.#audio.currentTime;
   }
 
+  /**
+   * Seconds: the whole sarv's length when it was given, else the element's duration (what is
+   * loaded of a sarv still being made).
+   */
+  get duration() {
+    return Number.isFinite(this.#length) ? this.#length : this.#audio.duration;
+  }
+
   /** The playback rate, applied to the element at once and after every load. */
   get rate() {
     return this.#rate;
@@ -112,13 +166,19 @@ export class SarvPlayer {
   /**
    * Starts over with the sections of a sarv.
    * @param {Blob[]} sections the contiguous section WAVs, in index order
-   * @param {{done?: boolean, position?: number, autoplay?: boolean}} [options]
+   * @param {{done?: boolean, position?: number, autoplay?: boolean, length?: number,
+   *   readUpTo?: (seconds: number) => Promise<Blob[]>}} [options]
+   *   `length`: the whole sarv's seconds, for a finished sarv opened with its first sections; its
+   *   sources leave silent the sections before their starting point, and every seek goes through
+   *   `seek`. `readUpTo`: the contiguous sections that reach past a point, read for a seek there.
    * @returns {Promise<void>} once the new source is set, before its metadata loads
    */
-  async open(sections, { done = false, position = 0, autoplay = false } = {}) {
+  async open(sections, { done = false, position = 0, autoplay = false, length = NaN, readUpTo = null } = {}) {
     this.clear();
     this.#sections = [...sections];
     this.#done = done;
+    this.#length = length;
+    this.#readUpTo = readUpTo;
     await this.#load(position, autoplay, firstLoadLength(this.#sections, position));
   }
 
@@ -133,6 +193,12 @@ export class SarvPlayer {
   update(sections, done) {
     this.#sections = [...sections];
     this.#done = done;
+    // Every section is known now: the sarv is as long as they are.
+    if (done && Number.isFinite(this.#length)) this.#length = this.#sections.reduce((seconds, section) => seconds + wavDuration(section), 0);
+    if (this.#seekPending && (done || this.#reaches(this.#targetPosition))) {
+      const target = Number.isFinite(this.duration) ? Math.min(this.#targetPosition, this.duration) : this.#targetPosition;
+      return this.#load(target, this.#playIntent);
+    }
     this.#announce();
     if (!this.#replacing && !this.#waiting && this.#sections.length > this.#loadedCount) this.#readyTheRest();
     return this.#resume();
@@ -152,6 +218,50 @@ export class SarvPlayer {
       return this.#resume();
     }
     return this.#audio.play();
+  }
+
+  /**
+   * Moves playback to a point of the sarv, within its whole length: at once within the loaded
+   * audio, else by loading every section it has when they reach that point (sections read
+   * elsewhere join only as whole runs, and a run's join is one short step), or once they arrive.
+   * @param {number} seconds
+   */
+  seek(seconds) {
+    if (this.#sections.length === 0) return;
+    const target = Math.min(Math.max(seconds, 0), Number.isFinite(this.duration) ? this.duration : 0);
+    const audio = this.#audio;
+    if (!this.#replacing && target >= this.#silentUntil && target <= audio.duration) {
+      audio.currentTime = target;
+      return;
+    }
+    const play = this.#replacing ? this.#playIntent : !audio.paused || this.#waiting;
+    this.#waiting = false;
+    if (this.#reaches(target)) {
+      this.#seekPending = false;
+      this.#load(target, play).catch(this.#onError);
+      return;
+    }
+    // A load under way would end at the old place: it is overtaken, and the element waits silent.
+    this.#loadCounter++;
+    this.#seekPending = true;
+    this.#replacing = true;
+    this.#targetPosition = target;
+    this.#playIntent = play;
+    audio.onloadedmetadata = null;
+    audio.pause();
+    this.#announce();
+    this.#readFor(target);
+  }
+
+  /** Reads the sections that reach `target` for the seek that waits there, unless they arrive first. */
+  #readFor(target) {
+    const sections = this.#sections;
+    const reading = this.#readUpTo?.(target);
+    reading
+      ?.then((read) => {
+        if (this.#seekPending && this.#sections === sections && read.length > sections.length) this.update(read, this.#done);
+      })
+      .catch(this.#onError);
   }
 
   /** Gives up waiting and the intent to play. */
@@ -174,10 +284,24 @@ export class SarvPlayer {
     this.#sections = [];
     this.#loadedCount = 0;
     this.#done = true;
+    this.#length = NaN;
+    this.#seekPending = false;
+    this.#readUpTo = null;
+    this.#silentUntil = 0;
     this.#audio.onloadedmetadata = null;
     this.#audio.pause();
     if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
     this.#sourceUrl = null;
+  }
+
+  /** Whether the sections the player has reach `seconds` past their start. */
+  #reaches(seconds) {
+    let total = 0;
+    for (const section of this.#sections) {
+      total += wavDuration(section);
+      if (total > seconds) return true;
+    }
+    return false;
   }
 
   #moreExpected() {
@@ -222,10 +346,15 @@ export class SarvPlayer {
 
   async #load(position, play, count = this.#sections.length) {
     const load = ++this.#loadCounter;
+    this.#seekPending = false;
     this.#replacing = true;
     this.#targetPosition = position;
     this.#playIntent = play;
-    const joined = await joinWavs(this.#sections.slice(0, count));
+    const sections = this.#sections.slice(0, count);
+    // A long finished sarv need not join what comes before its starting point: it plays at once
+    // from there, and a seek back loads again.
+    const silent = Number.isFinite(this.#length) ? silentSectionCount(sections, sectionAt(sections, position)) : 0;
+    const joined = await joinWavs(sections, { silent });
     if (load !== this.#loadCounter) return;
 
     const url = this.#urls.createObjectURL(joined);
@@ -240,13 +369,16 @@ export class SarvPlayer {
       if (this.#playIntent) audio.play().catch(this.#onError);
       this.#announce();
       // Readying the rest competes with the start of playback for the page and the browser: it
-      // waits for the "playing" event, as an element may report enough data before its media
-      // pipeline has started the sound. A sarv not played yet is readied once it plays.
-      if (this.#sections.length > count) audio.addEventListener('playing', () => load === this.#loadCounter && this.#readyTheRest(), { once: true });
+      // waits for the sound itself, which comes after the "playing" event. A sarv not played yet
+      // is readied once it plays.
+      if (this.#sections.length > count) {
+        audio.addEventListener('playing', () => whenTimeMoves(audio).then(() => load === this.#loadCounter && this.#readyTheRest()), { once: true });
+      }
     };
     if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
     this.#sourceUrl = url;
     this.#loadedCount = count;
+    this.#silentUntil = secondsBefore(sections, silent);
     audio.src = url;
     this.#announce();
   }

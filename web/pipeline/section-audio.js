@@ -107,22 +107,60 @@ export function sectionsInRun(samples, sizes) {
   return sections;
 }
 
+// Silence stands in for sections a join leaves out, in parts of this many zero bytes: one Blob
+// of them is made once, and every stand-in refers to it instead of holding bytes of its own.
+const silenceBlock = 4 << 20;
+let zeros = null;
+
+/** Parts of `bytes` zero bytes in all. */
+function silence(bytes) {
+  zeros ??= new Blob([new Uint8Array(silenceBlock)]);
+  const parts = [];
+  for (let left = bytes; left > 0; left -= silenceBlock) parts.push(left >= silenceBlock ? zeros : zeros.slice(0, left));
+  return parts;
+}
+
+/**
+ * How many of the first sections a join may leave silent so that section `wanted` and those after
+ * it are heard: `wanted`, or the start of the run of sections joined elsewhere that holds it (such
+ * a run joins only whole).
+ * @param {Array<Blob | {size: number}>} wavs
+ * @param {number} wanted
+ * @returns {number}
+ */
+export function silentSectionCount(wavs, wanted) {
+  let start = 0;
+  while (start < wavs.length) {
+    const next = start + (joinedRunAt(wavs, start)?.sections.length ?? 1);
+    if (next > wanted) break;
+    start = next;
+  }
+  return start;
+}
+
 /**
  * Joins section WAVs into one WAV that plays them in order. Only a new
  * header is written; the samples are slices of the given Blobs, so nothing
  * is decoded or copied here, and re-joining on every player load stays cheap.
  * The inputs' headers are not read: they must be section WAVs at 24,000 Hz.
  * @param {Array<Blob | {size: number}>} wavs section WAVs, or sections from `sectionsInRun`
+ * @param {{silent?: number}} [options] `silent`: the first sections are silence of their length,
+ *   so that a join far into a long sarv need not slice the sections before (see
+ *   `silentSectionCount`)
  * @returns {Promise<Blob>} an "audio/wav" Blob
  */
-export async function joinWavs(wavs) {
+export async function joinWavs(wavs, { silent = 0 } = {}) {
   // The first sound of a reading waits for this join: one section needs no new Blob.
   if (wavs.length === 1 && ownSections.has(wavs[0])) return wavs[0];
   let dataSize = 0;
-  for (const wav of wavs) dataSize += wav.size - headerSize;
+  let silentSize = 0;
+  wavs.forEach((wav, index) => {
+    dataSize += wav.size - headerSize;
+    if (index < silent) silentSize += wav.size - headerSize;
+  });
   const view = new DataView(new ArrayBuffer(headerSize));
   writeHeader(view, dataSize, sectionRate);
-  return new Blob([view.buffer, ...sampleParts(wavs)], { type: 'audio/wav' });
+  return new Blob([view.buffer, ...silence(silentSize), ...sampleParts(wavs.slice(silent))], { type: 'audio/wav' });
 }
 
 /**

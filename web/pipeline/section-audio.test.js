@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { encodeWav, isSectionWav, joinSamples, joinWavs, readyForJoining, sectionsInRun, wavDuration } from './section-audio.js';
+import { encodeWav, isSectionWav, joinSamples, joinWavs, readyForJoining, sectionsInRun, silentSectionCount, wavDuration } from './section-audio.js';
 
 async function readWav(blob) {
   const view = new DataView(await blob.arrayBuffer());
@@ -93,6 +93,31 @@ describe('joinWavs', () => {
       expect(wav.header).toEqual(sectionHeader(2 * expected.length));
       expect(wav.samples).toEqual(expected);
     }
+  });
+});
+
+describe('joinWavs with the first sections left silent', () => {
+  const wavs = [1, 2, 3, 4, 5].map((value) => encodeWav(Array(3 + value).fill(value / 10)));
+  const inRun = sectionsInRun(joinSamples(wavs.slice(1, 4)), wavs.slice(1, 4).map((wav) => wav.size));
+  const sections = [wavs[0], ...inRun, wavs[4]];
+
+  it.each([
+    [0, 0],
+    [1, 1],
+    // Sections 1 to 3 join only as a whole run: silent up to its start.
+    [2, 1],
+    [3, 1],
+    [4, 4],
+    [9, 5],
+  ])('section %i heard: %i left silent', (wanted, silent) => {
+    expect(silentSectionCount(sections, wanted)).toBe(silent);
+  });
+
+  it('keeps every section in its place and its length, with silence for those left out', async () => {
+    const samples = await Promise.all(wavs.map(async (wav) => (await readWav(wav)).samples));
+    const joined = await readWav(await joinWavs(sections, { silent: 4 }));
+    expect(joined.header).toEqual(sectionHeader(2 * samples.flat().length));
+    expect(joined.samples).toEqual([...samples.slice(0, 4).flat().map(() => 0), ...samples[4]]);
   });
 });
 
