@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <QWebEnginePage>
 #include <QWebEngineSettings>
 
 #include "data_directory.h"
@@ -105,10 +106,27 @@ void QtApp::create_windows() {
     };
     auto window = std::make_unique<WebWindow>(spec, profile_.get(), commands, events);
     route_navigation(*window->page(), *this, handlers_.web_requests.navigation);
-    window->load_page();
     if (spec.visible) window->show();
     window_order_.push_back(spec.label);
     windows_[spec.label] = std::move(window);
+  }
+  load_pages();
+}
+
+void QtApp::load_pages() {
+  std::vector<WebWindow*> first, later;
+  for (const WindowSpec& spec : config_.windows) {
+    (spec.page_after_others ? later : first).push_back(windows_[spec.label].get());
+  }
+  if (first.empty()) first.swap(later);
+  auto waiting = std::make_shared<std::size_t>(first.size());
+  for (WebWindow* window : first) {
+    // Loaded or failed, the page has had its turn.
+    QObject::connect(window->page(), &QWebEnginePage::loadFinished, window, [waiting, later](bool) {
+      if (*waiting == 0 || --*waiting > 0) return;
+      for (WebWindow* deferred : later) deferred->load_page();
+    });
+    window->load_page();
   }
 }
 
