@@ -6,6 +6,7 @@
 import '../polyfills.js';
 import { insideApp, invokeCommand } from '../bridge/host.js';
 import { platformWords } from '../bridge/platform-words.js';
+import { warmAudioSystem, warmMediaPipeline } from '../pipeline/audio-system-warmup.js';
 import { bindMediaSession } from '../pipeline/media-session.js';
 import { togglePlayback } from '../pipeline/playback-controls.js';
 import { SarvPlayer } from '../pipeline/sarv-player.js';
@@ -41,4 +42,9 @@ bindMainButton(elements.sarv, {
 });
 startBusyReporting(page);
 listenToHost(page);
-prepareVoice(page);
+// The voice first, then what the first reading's sound would wait for beyond the voice: the
+// engine's audio system and media pipeline, readied here once rather than after the first press.
+prepareVoice(page).then(() => {
+  warmAudioSystem(window);
+  return warmMediaPipeline(document);
+});
