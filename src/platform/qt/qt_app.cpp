@@ -5,10 +5,10 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
-#include <QWebEnginePage>
 #include <QWebEngineSettings>
 
 #include "data_directory.h"
+#include "first_frame.h"
 #include "page_navigation.h"
 #include "profile_downloads.h"
 
@@ -121,9 +121,10 @@ void QtApp::load_pages() {
   if (first.empty()) first.swap(later);
   auto waiting = std::make_shared<std::size_t>(first.size());
   for (WebWindow* window : first) {
-    // Loaded or failed, the page has had its turn.
-    QObject::connect(window->page(), &QWebEnginePage::loadFinished, window, [waiting, later](bool) {
-      if (*waiting == 0 || --*waiting > 0) return;
+    // Until the window has shown its loaded page: the later pages' processes would otherwise take
+    // the machine and the main thread while its first frame is still being drawn.
+    FirstFrameWatch::watch(*window, [waiting, later] {
+      if (--*waiting > 0) return;
       for (WebWindow* deferred : later) deferred->load_page();
     });
     window->load_page();
