@@ -42,9 +42,8 @@ bindMainButton(elements.sarv, {
 });
 startBusyReporting(page);
 listenToHost(page);
-// The voice first, then what the first reading's sound would wait for beyond the voice: the
-// engine's audio system and media pipeline, readied here once rather than after the first press.
-prepareVoice(page).then(() => {
-  warmAudioSystem(window);
-  return warmMediaPipeline(document);
-});
+prepareVoice(page);
+// What the first reading's sound would wait for beyond the voice, readied once at start rather
+// than after the first press: the engine's audio system and its media pipeline.
+warmAudioSystem(window);
+warmMediaPipeline(document);
