@@ -48,9 +48,10 @@ function privateDirs(dataDir) {
 
 /**
  * Starts a program and watches its window with the role from that moment on.
- * @returns {Promise<{first: number, settled: number, replaced: number, frames: number}>} times in
- *   ms from the process's start; `replaced` the most pixels of one frame before the settled one
- *   that the settled picture does not keep
+ * @returns {Promise<{first: number, nearly: number, settled: number, replaced: number, frames: number}>}
+ *   times in ms from the process's start (`nearly`: the first frame within 1 % of the settled
+ *   picture); `replaced` the most pixels of one frame before the settled one that the settled
+ *   picture does not keep
  */
 async function timeStart(command, role, env) {
   const startedAt = monotonicMs();
@@ -62,8 +63,10 @@ async function timeStart(command, role, env) {
     );
     const seen = JSON.parse(stdout);
     if (!seen.quiet) throw new Error(`the ${role} window did not settle within ${timeoutMs / 1000} s`);
+    const nearly = seen.before.find((frame) => frame.differing >= 0 && frame.differing <= 0.01 * seen.width * seen.height);
     return {
       first: seen.first - startedAt,
+      nearly: (nearly?.at ?? seen.settled) - startedAt,
       settled: seen.settled - startedAt,
       replaced: Math.max(0, ...seen.before.map((frame) => frame.replaced)),
       frames: seen.before.length,
@@ -127,6 +130,10 @@ async function main() {
         console.log(
           `  application − floor, median ${(median(appSettled) - median(floorSettled)).toFixed(0)} ms; target ≤ 200 ms` +
             `    (first frame of the window: application ${spread(app.map((start) => start.first))}, floor ${spread(floor.map((start) => start.first))})`,
+        );
+        console.log(
+          `  the first frame within 1 % of the settled picture: application ${spread(app.map((start) => start.nearly))},` +
+            ` floor ${spread(floor.map((start) => start.nearly))}`,
         );
         console.log(
           `  pixels drawn before the shelf that the shelf replaced, per start: ${app.map((start) => start.replaced).join(', ')}` +

@@ -6,8 +6,9 @@
 // through shared memory. The run ends once the picture has not changed for QUIET_MS, or after
 // TIMEOUT_MS. Standard output gets one JSON object: the CLOCK_MONOTONIC time in milliseconds of the
 // first frame seen, of the frame from which the picture stayed as it ended ("settled"), and for
-// every distinct frame before it its time and how many of its pixels were drawn and then replaced
-// (neither the frame's own background nor what the settled picture shows there).
+// every distinct frame before it its time, how many of its pixels differ from the settled picture,
+// and how many were drawn and then replaced (neither the frame's own background nor what the
+// settled picture shows there).
 // Other windows of the process (the pill) are left out where they cover the window, and so are
 // the rightmost 16 columns: the page's scroll bar keeps shrinking while the rest of a
 // long list is added below the fold, which the user does not wait for.
@@ -173,6 +174,19 @@ bool same_picture(const Frame& a, const Frame& b, const Ignored& ignored) {
   return true;
 }
 
+// The pixels where a frame differs from the settled picture.
+long differing_pixels(const Frame& frame, const Frame& settled, const Ignored& ignored) {
+  if (frame.width != settled.width || frame.height != settled.height || frame.width != ignored.width ||
+      frame.height != ignored.height) {
+    return -1;
+  }
+  long differing = 0;
+  for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
+    if (!ignored.pixels[i] && (frame.pixels[i] & 0xffffff) != (settled.pixels[i] & 0xffffff)) ++differing;
+  }
+  return differing;
+}
+
 // The pixels a frame drew that the settled picture replaced: neither the frame's most common
 // colour (its background) nor the settled picture's pixel at that place.
 long replaced_pixels(const Frame& frame, const Frame& settled, const Ignored& ignored) {
@@ -324,7 +338,8 @@ int main(int argc, char** argv) {
               quiet ? "true" : "false", last.width, last.height, frames.front().at,
               frames[settled].at);
   for (std::size_t i = 0; i < settled; ++i) {
-    std::printf("%s{\"at\":%.3f,\"replaced\":%ld}", i ? "," : "", frames[i].at, replaced_pixels(frames[i], last, ignored));
+    std::printf("%s{\"at\":%.3f,\"replaced\":%ld,\"differing\":%ld}", i ? "," : "", frames[i].at,
+                replaced_pixels(frames[i], last, ignored), differing_pixels(frames[i], last, ignored));
   }
   std::printf("]}\n");
   // For a look at what was shown: every kept frame as a PPM image in the folder named here.
