@@ -24,6 +24,9 @@ std::vector<WindowSpec> window_specs(const std::string& title) {
   pill.shadow = false;
   pill.accept_first_mouse = true;
   pill.background_throttling = false;
+  // The library window's shelf is what a start is waited for; the pill shows no more than its
+  // capsule until then, and its page warms the voice, seconds of work beside the shelf's.
+  pill.page_after_others = true;
 
   WindowSpec zones;
   zones.label = "zones";
@@ -36,6 +39,7 @@ std::vector<WindowSpec> window_specs(const std::string& title) {
   zones.always_on_top = true;
   zones.skip_taskbar = true;
   zones.shadow = false;
+  zones.page_after_others = true;
 
   WindowSpec main;
   main.label = "main";

@@ -24,6 +24,9 @@ struct WindowSpec {
   bool shadow = true;
   bool accept_first_mouse = false;
   bool background_throttling = true;
+  // Its page waits until the pages of the windows without this flag have loaded: what is not
+  // seen at first must not compete with what the user waits for.
+  bool page_after_others = false;
 };
 
 }  // namespace quillo::platform

@@ -42,6 +42,24 @@ function watchReads({ hold }) {
   };
 }
 
+/**
+ * Runs in the page before its scripts: notes whether the composer of the markup is shown once the
+ * document is parsed and styled, from when the engine may paint it and the page's module has yet
+ * to run.
+ */
+function watchParsed() {
+  const look = () => {
+    const shown = getComputedStyle(document.body).visibility !== 'hidden';
+    window.atParse = { composer: shown && !document.getElementById('create-view').hidden };
+  };
+  document.addEventListener('readystatechange', () => {
+    if (document.readyState !== 'interactive') return;
+    const sheet = document.querySelector('link[rel=stylesheet]');
+    if (sheet.sheet) look();
+    else sheet.addEventListener('load', look);
+  });
+}
+
 const openWatched = (hash, hold = false) => library.openLibrary({ hash, beforeLoad: watchReads, beforeLoadArg: { hold } });
 
 /** Removes a sarv straight from the database, from a page of the origin that announces nothing. */
@@ -128,6 +146,35 @@ describe('library page shelf reading', () => {
     await expect.poll(() => shelfTitles(page)).toEqual(['Added meanwhile', 'Kept']);
     expect(await page.evaluate(() => [...document.querySelectorAll('#library > article')].map((drawn) => 'fromSnapshot' in drawn.dataset))).toEqual([false, true]);
     await snapshotKept(page, ['Added meanwhile', 'Kept']);
+  });
+
+  it('draws nothing of the page before a start that shows the shelf has chosen its view; other starts show the markup at once', async () => {
+    await library.seed(seededSarv({ id: 'kept', title: 'Kept', status: 'ready' }, sectionsOf(1, 0.5)));
+    const earlier = await library.openLibrary({ hash: '#library' });
+    await snapshotKept(earlier, ['Kept']);
+    await earlier.close();
+    const viewOf = (page) =>
+      page.evaluate(() => ({
+        shown: getComputedStyle(document.body).visibility !== 'hidden',
+        library: !document.getElementById('library-view').hidden,
+        composer: !document.getElementById('create-view').hidden,
+      }));
+    for (const { hash, atParse, view } of [
+      { hash: '', atParse: { composer: false }, view: { shown: true, library: true, composer: false } },
+      { hash: '#library', atParse: { composer: false }, view: { shown: true, library: true, composer: false } },
+      { hash: '#new', atParse: { composer: true }, view: { shown: true, library: false, composer: true } },
+    ]) {
+      const page = await library.openLibrary({ hash, beforeLoad: watchParsed });
+      await expect.poll(() => shelfTitles(page)).toEqual(['Kept']);
+      expect(await page.evaluate(() => window.atParse), hash).toEqual(atParse);
+      await expect.poll(() => viewOf(page), hash).toEqual(view);
+      await page.close();
+    }
+
+    // Without a snapshot of sarvs (a first start), the composer of the markup shows at once.
+    const page = await library.openLibrary({ beforeLoad: [() => localStorage.removeItem('quillo-shelf'), watchParsed] });
+    expect(await page.evaluate(() => window.atParse)).toEqual({ composer: true });
+    await expect.poll(() => viewOf(page)).toEqual({ shown: true, library: true, composer: false });
   });
 
   it('chooses the view again when the library turned out not empty against the snapshot', async () => {

@@ -10,7 +10,7 @@ import { SarvPlayer } from '../pipeline/sarv-player.js';
 import { createShelfReader } from '../pipeline/shelf-reader.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { bindAppearanceSelect } from './appearance.js';
-import { warmAudioSystem } from './audio-system-warmup.js';
+import { warmAudioSystem } from '../pipeline/audio-system-warmup.js';
 import { collectWhenIdle } from './idle-collection.js';
 import { createCassette } from './cassette.js';
 import { applyDraft, clearDraft, hasDraft, importUrlIntoDraft, scheduleVoicePrepare, setupComposer, updateEstimate } from './composer.js';

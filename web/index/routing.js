@@ -43,6 +43,8 @@ export function showView(view, focus = false, doc = document) {
   byId('new-sarv-link').hidden = view === 'new';
   byId('generation-return').hidden = !state.isGenerating || view === 'recording';
   renderNowPlaying(doc);
+  // The first view shown ends the shelf-first script's wait, in the same frame.
+  doc.documentElement.removeAttribute('data-shelf-first');
   if (!focus) return;
   doc.defaultView.scrollTo({ top: 0, left: 0, behavior: 'instant' });
   const heading = doc.querySelector(viewHeadings[view]);

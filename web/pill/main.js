@@ -6,6 +6,7 @@
 import '../polyfills.js';
 import { insideApp, invokeCommand } from '../bridge/host.js';
 import { platformWords } from '../bridge/platform-words.js';
+import { warmAudioSystem, warmMediaPipeline } from '../pipeline/audio-system-warmup.js';
 import { bindMediaSession } from '../pipeline/media-session.js';
 import { togglePlayback } from '../pipeline/playback-controls.js';
 import { SarvPlayer } from '../pipeline/sarv-player.js';
@@ -42,3 +43,7 @@ bindMainButton(elements.sarv, {
 startBusyReporting(page);
 listenToHost(page);
 prepareVoice(page);
+// What the first reading's sound would wait for beyond the voice, readied once at start rather
+// than after the first press: the engine's audio system and its media pipeline.
+warmAudioSystem(window);
+warmMediaPipeline(document);

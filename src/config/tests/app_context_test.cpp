@@ -36,6 +36,9 @@ TEST(BuildAppContext, CarriesTheThreeWindowsInCreationOrder) {
   EXPECT_EQ(*main.min_size, (platform::Size{420, 520}));
   EXPECT_TRUE(main.center && main.focus && main.resizable && main.decorations && main.shadow);
   EXPECT_FALSE(main.visible || main.transparent || main.always_on_top || main.skip_taskbar);
+  // The library window's page loads first; the pill's and the zones' pages after it.
+  EXPECT_TRUE(pill.page_after_others && zones.page_after_others);
+  EXPECT_FALSE(main.page_after_others);
   for (const auto& window : context.windows) EXPECT_EQ(window.title, "Quillo");
 }
 

@@ -9,6 +9,7 @@
 
 #include "command_not_found.h"
 #include "data_directory.h"
+#include "first_frame.h"
 #include "page_leaving.h"
 #include "page_navigation.h"
 #include "profile_downloads.h"
@@ -111,10 +112,28 @@ void QtApp::create_windows() {
     };
     auto window = std::make_unique<WebWindow>(spec, profile_.get(), commands, events);
     route_navigation(*window->page(), *this, handlers_.web_requests.navigation);
-    window->load_page();
     if (spec.visible) window->show();
     window_order_.push_back(spec.label);
     windows_[spec.label] = std::move(window);
+  }
+  load_pages();
+}
+
+void QtApp::load_pages() {
+  std::vector<WebWindow*> first, later;
+  for (const WindowSpec& spec : config_.windows) {
+    (spec.page_after_others ? later : first).push_back(windows_[spec.label].get());
+  }
+  if (first.empty()) first.swap(later);
+  auto waiting = std::make_shared<std::size_t>(first.size());
+  for (WebWindow* window : first) {
+    // Until the window has shown its loaded page: the later pages' processes would otherwise take
+    // the machine and the main thread while its first frame is still being drawn.
+    FirstFrameWatch::watch(*window, [waiting, later] {
+      if (--*waiting > 0) return;
+      for (WebWindow* deferred : later) deferred->load_page();
+    });
+    window->load_page();
   }
 }
 

@@ -58,6 +58,8 @@ class QtApp : public App, public AppHandle {
 
  private:
   void create_windows();
+  // The windows' pages, those that wait for the others last.
+  void load_pages();
   void run_setup();
   void end_event_loop(int code);
   void end_web_engine();
