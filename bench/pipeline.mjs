@@ -1,8 +1,8 @@
 // Times section planning and WAV joining at the sizes a sarv can reach.
 // Run with `node bench/pipeline.mjs` (add --expose-gc for steadier memory figures).
-import { planSections } from '../web/pipeline/section-planning.js';
-import { encodeWav, joinWavs } from '../web/pipeline/section-audio.js';
-import { maxTextLength } from '../web/pipeline/text-limits.js';
+import { planSections } from '../web/pipeline/sections/section-planning.js';
+import { encodeWav, joinWavs } from '../web/pipeline/sections/section-audio.js';
+import { maxTextLength } from '../web/pipeline/sections/text-limits.js';
 import { seededRandom } from '../web/test-support/seeded-random.js';
 
 const warmRuns = 3;

@@ -18,7 +18,7 @@ import { PageSession, waitForHostBridge, waitForPages } from '../tests/support/c
 import { sleep, startWindowManager, waitFor, xdotool } from '../tests/support/desktop.mjs';
 import { forgetProviderKeys, storeProviderKey } from '../tests/support/library-app.mjs';
 import { prepareMakingPage, pressMakeInPage } from '../tests/support/making-page.mjs';
-import { planSections } from '../web/pipeline/section-planning.js';
+import { planSections } from '../web/pipeline/sections/section-planning.js';
 import { reportingFigures } from './finish.mjs';
 import { longestMainThreadTask, tracePage } from './page-trace.mjs';
 

@@ -4,7 +4,7 @@
 //   - a run of 40 sections through the scheduler, every section stored, when the service takes
 //     50 ms per answer: two sections at once against one at a time.
 // Run with `node bench/remote-voices.mjs` (it uses the fakes' ports 47814 and 47815).
-import { planSections } from '../web/pipeline/section-planning.js';
+import { planSections } from '../web/pipeline/sections/section-planning.js';
 import { startPipelineBrowser } from '../tests/support/pipeline-page.mjs';
 import { startSpeechServiceFakes } from '../tests/fixtures/speech-services.mjs';
 import { readFileSync } from 'node:fs';

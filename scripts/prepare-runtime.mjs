@@ -2,7 +2,7 @@
  * Runs before the page build:
  * - copies ONNX Runtime's WebAssembly loaders and binaries into web/public/runtime/,
  *   which the build serves as /runtime/ (the speech worker loads them from there);
- * - makes web/app.html from web/index/index.html when the library page exists.
+ * - makes web/app.html from web/library/index.html when the library page exists.
  */
 import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -31,8 +31,8 @@ mkdirSync(targetDir, { recursive: true });
 for (const file of runtimeFiles) copyFileSync(join(sourceDir, file), join(targetDir, file));
 console.log(`prepare-runtime: ${runtimeFiles.join(', ')} → web/public/runtime/`);
 
-const libraryPage = join(webDir, 'index', 'index.html');
+const libraryPage = join(webDir, 'library', 'index.html');
 if (existsSync(libraryPage)) {
   copyFileSync(libraryPage, join(webDir, 'app.html'));
-  console.log('prepare-runtime: web/index/index.html → web/app.html');
+  console.log('prepare-runtime: web/library/index.html → web/app.html');
 }

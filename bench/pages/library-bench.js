@@ -2,9 +2,9 @@
  * The library benchmark's in-page half: fills the page's library database
  * with sarvs of realistic size and times the operations, in milliseconds.
  */
-import * as library from '/web/pipeline/library.js';
-import { encodeWav } from '/web/pipeline/section-audio.js';
-import { planSections } from '/web/pipeline/section-planning.js';
+import * as library from '/web/pipeline/library/library.js';
+import { encodeWav } from '/web/pipeline/sections/section-audio.js';
+import { planSections } from '/web/pipeline/sections/section-planning.js';
 import { seededRandom } from '/web/test-support/seeded-random.js';
 
 const vocabulary = (

@@ -2,7 +2,7 @@
  * A long sarv for the reader's benchmarks, the same in Node and in a page: an article of
  * paragraphs of long sentences, planned into sections by the real planner.
  */
-import { planSections } from '../../web/pipeline/section-planning.js';
+import { planSections } from '../../web/pipeline/sections/section-planning.js';
 import { seededRandom } from '../../web/test-support/seeded-random.js';
 
 const lexicon = (

@@ -2,9 +2,9 @@
  * The reader benchmark's in-page half: a long sarv planned by the real planner, shown through the
  * page's ReaderView, then followed while its audio plays. Times in milliseconds.
  */
-import { ReaderView } from '/web/index/reader-view.js';
-import { ReadingHighlighter } from '/web/index/highlighter.js';
-import { encodeWav, joinWavs } from '/web/pipeline/section-audio.js';
+import { ReaderView } from '/web/library/reader/reader-view.js';
+import { ReadingHighlighter } from '/web/library/reader/highlighter.js';
+import { encodeWav, joinWavs } from '/web/pipeline/sections/section-audio.js';
 import { evenWordTimings, longArticle } from './long-sarv.js';
 
 const percentile = (sorted, share) => sorted[Math.min(sorted.length - 1, Math.floor(share * sorted.length))];

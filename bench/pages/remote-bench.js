@@ -3,11 +3,11 @@
  * fakes, and whole runs of sections through the scheduler, in milliseconds. The page sets the
  * service hosts as globals before importing this module.
  */
-import { runGeneration } from '/web/pipeline/generation-scheduler.js';
-import { putSarv, saveSection } from '/web/pipeline/library.js';
-import { buildProviderRequest, fetchProviderSection } from '/web/pipeline/remote-voices.js';
-import { encodeWav } from '/web/pipeline/section-audio.js';
-import { planSections } from '/web/pipeline/section-planning.js';
+import { runGeneration } from '/web/pipeline/sections/generation-scheduler.js';
+import { putSarv, saveSection } from '/web/pipeline/library/library.js';
+import { buildProviderRequest, fetchProviderSection } from '/web/pipeline/remote-voices/remote-voices.js';
+import { encodeWav } from '/web/pipeline/sections/section-audio.js';
+import { planSections } from '/web/pipeline/sections/section-planning.js';
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);

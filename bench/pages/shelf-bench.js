@@ -3,9 +3,9 @@
  * (tests/browser/pages/shelf-fixture.js): the library page's player panel and shelf with the
  * modules that draw them. Times in milliseconds.
  */
-import { renderLibrary, syncPlayingState } from '/web/index/library-list.js';
-import { page, state } from '/web/index/page-state.js';
-import { playSarv } from '/web/index/player-view.js';
+import { renderLibrary, syncPlayingState } from '/web/library/shelf/library-list.js';
+import { page, state } from '/web/library/frame/page-state.js';
+import { playSarv } from '/web/library/player/player-view.js';
 import { sarvRecord, setUpShelfPage, storeSarv } from '/tests/browser/pages/shelf-fixture.js';
 
 export { setUpShelfPage };

@@ -15,10 +15,10 @@ beforeEach(async () => {
   page = await browser.openPage();
   await page.evaluate(async () => {
     // The card's markup as the library page has it.
-    const markup = await (await fetch('/web/index/index.html')).text();
+    const markup = await (await fetch('/web/library/index.html')).text();
     const source = new DOMParser().parseFromString(markup, 'text/html');
     document.body.append(document.importNode(source.getElementById('generation-panel'), true));
-    const { GenerationPanel } = await import('/web/index/generation-panel.js');
+    const { GenerationPanel } = await import('/web/library/making/generation-panel.js');
     window.calls = [];
     window.panel = new GenerationPanel({
       document,

@@ -4,7 +4,7 @@
  */
 import { describe, expect, it } from 'vitest';
 import { answerCommand, commandCalls } from '../support/fake-host.mjs';
-import { unsendableKeyMessage } from '../../web/pipeline/provider-key-text.js';
+import { unsendableKeyMessage } from '../../web/pipeline/remote-voices/provider-key-text.js';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();

@@ -18,7 +18,7 @@ after(() => browser.close());
 async function listeningPage(on = browser) {
   const page = await on.openPage();
   await page.evaluate(async () => {
-    const library = await import('/web/pipeline/library.js');
+    const library = await import('/web/pipeline/library/library.js');
     window.library = library;
     window.heard = [];
     library.onLibraryChange(async (event) => {
@@ -102,7 +102,7 @@ describe('library failures', () => {
       IDBFactory.prototype.open = () => {
         throw refusal;
       };
-      const library = await import('/web/pipeline/library.js');
+      const library = await import('/web/pipeline/library/library.js');
       await new Promise((resolve) => setTimeout(resolve, 50));
       const attempts = [
         library.listSarvs(),

@@ -6,8 +6,8 @@ import { commandCalls } from '../support/fake-host.mjs';
 import { seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { prepareMakingPage, storedSarvsInPage, threeSections, twoSections } from '../support/making-page.mjs';
 import { countShelfWorkerReads } from '../support/shelf-worker-reads.mjs';
-import { importDuringRunText } from '../../web/index/draft-rules.js';
-import { unsendableKeyMessage } from '../../web/pipeline/provider-key-text.js';
+import { importDuringRunText } from '../../web/library/composer/draft-rules.js';
+import { unsendableKeyMessage } from '../../web/pipeline/remote-voices/provider-key-text.js';
 import { useLibraryBrowser } from './library-setup.mjs';
 
 const library = useLibraryBrowser();

@@ -14,8 +14,8 @@ it('reports a player waiting for its next section as paused while the page shows
   const page = await browser.openPage();
   const result = await page.evaluate(async () => {
     await import('/tests/browser/pages/player-fixture.js');
-    const { bindMediaSession } = await import('/web/pipeline/media-session.js');
-    const { loadIconArtwork } = await import('/web/pipeline/media-artwork.js');
+    const { bindMediaSession } = await import('/web/pipeline/playback/media-session.js');
+    const { loadIconArtwork } = await import('/web/pipeline/playback/media-artwork.js');
     const { player, sections, until, audio, controls } = window.fixture.createFixture();
     // This server serves the repository: the icon is not at the site's root here.
     const setMediaMetadata = bindMediaSession(audio, { loadArtwork: () => loadIconArtwork(document, '/web/public/icon-512.png') });

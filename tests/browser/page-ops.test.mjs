@@ -19,8 +19,8 @@ async function opsPage({ inApp, answers }) {
     await page.reload();
   }
   await page.evaluate(async (inApp) => {
-    window.ops = await import('/web/index/page-ops.js');
-    (await import('/web/index/page-state.js')).page.inApp = inApp;
+    window.ops = await import('/web/library/frame/page-ops.js');
+    (await import('/web/library/frame/page-state.js')).page.inApp = inApp;
   }, inApp);
   return page;
 }

@@ -5,7 +5,7 @@
  * busy reports on a controlled clock.
  */
 import { describe, expect, it } from 'vitest';
-import { planSections } from '../../web/pipeline/section-planning.js';
+import { planSections } from '../../web/pipeline/sections/section-planning.js';
 import { commandCalls, fireHostEvent, loggedLines } from '../support/fake-host.mjs';
 import { usePillBrowser, pillShows, pillState, storedSarvs, voiceWarmed } from './pill-setup.mjs';
 

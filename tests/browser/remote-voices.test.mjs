@@ -7,7 +7,7 @@ import { loopbackDeployment } from '../support/build-pages.mjs';
 import { startPipelineBrowser } from '../support/pipeline-page.mjs';
 import { mp3Copies, secondsPerCharacter, startSpeechServiceFakes } from '../fixtures/speech-services.mjs';
 import { pauseClockAhead } from '../support/page-clock.mjs';
-import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage, unusableMessage } from '../../web/pipeline/provider-answer.js';
+import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage, unusableMessage } from '../../web/pipeline/remote-voices/provider-answer.js';
 
 const deployment = JSON.parse(readFileSync(loopbackDeployment, 'utf8'));
 const sectionText = 'The first section is short. It still has a few words in it.';
@@ -23,7 +23,7 @@ const prepareSectionPage = (target) =>
   target.evaluate(async ({ deepinfraApi, elevenlabsApi }) => {
     // The page build puts the deployment's hosts in; the raw module reads them as globals here.
     Object.assign(window, { __QUILLO_DEEPINFRA_API__: deepinfraApi, __QUILLO_ELEVENLABS_API__: elevenlabsApi });
-    const { fetchProviderSection } = await import('/web/pipeline/remote-voices.js');
+    const { fetchProviderSection } = await import('/web/pipeline/remote-voices/remote-voices.js');
     document.cookie = 'session=page-cookie; path=/';
     window.controllers = [];
     window.section = async (config, text, rate = 24000) => {

@@ -19,8 +19,8 @@ import {
   threeSections,
   twoSections,
 } from '../support/making-page.mjs';
-import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage, unusableMessage } from '../../web/pipeline/provider-answer.js';
-import { unsendableKeyMessage } from '../../web/pipeline/provider-key-text.js';
+import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage, unusableMessage } from '../../web/pipeline/remote-voices/provider-answer.js';
+import { unsendableKeyMessage } from '../../web/pipeline/remote-voices/provider-key-text.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
 

@@ -14,7 +14,7 @@ import { holdDisplay } from '../support/desktop.mjs';
 import { openLibraryPage, waitInPage } from '../support/library-app.mjs';
 import { seedLibraryExpression, seededSarv, sectionsOf } from '../support/library-seed.mjs';
 import { localStorageItemOnDisk } from '../support/local-storage-file.mjs';
-import { shelfSnapshotKey, snapshotWriteDelay } from '../../web/index/shelf-snapshot.js';
+import { shelfSnapshotKey, snapshotWriteDelay } from '../../web/library/shelf/shelf-snapshot.js';
 
 const kept = seededSarv({ id: 'kept-1', title: 'Kept', status: 'ready', created: 1 }, sectionsOf(1));
 const gone = seededSarv({ id: 'gone-1', title: 'Removed “just before”', status: 'ready', created: 2 }, sectionsOf(1));

@@ -4,7 +4,7 @@
  * the pill never waits in busy mode for a reading that cannot start.
  */
 import { invokeCommand, listenEvent } from '../bridge/host.js';
-import { serviceMessage } from '../pipeline/service-message.js';
+import { serviceMessage } from '../bridge/service-message.js';
 import { reportBusy } from './busy-report.js';
 import { pillLog } from './pill-log.js';
 import { setPillMode, showPillMessage } from './pill-modes.js';

@@ -6,10 +6,10 @@
 import '../polyfills.js';
 import { insideApp, invokeCommand } from '../bridge/host.js';
 import { platformWords } from '../bridge/platform-words.js';
-import { warmAudioSystem, warmMediaPipeline } from '../pipeline/audio-system-warmup.js';
-import { bindMediaSession } from '../pipeline/media-session.js';
-import { togglePlayback } from '../pipeline/playback-controls.js';
-import { SarvPlayer } from '../pipeline/sarv-player.js';
+import { warmAudioSystem, warmMediaPipeline } from '../pipeline/playback/audio-system-warmup.js';
+import { bindMediaSession } from '../pipeline/playback/media-session.js';
+import { togglePlayback } from '../pipeline/playback/playback-controls.js';
+import { SarvPlayer } from '../pipeline/playback/sarv-player.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { startBusyReporting } from './busy-report.js';
 import { listenToHost } from './host-events.js';

@@ -23,7 +23,7 @@
  * @typedef {object} PillPage
  * @property {PillElements} elements
  * @property {{ request: Function, stop: Function }} engine the page's SpeechEngine
- * @property {import('../pipeline/sarv-player.js').SarvPlayer} player
+ * @property {import('../pipeline/playback/sarv-player.js').SarvPlayer} player
  * @property {(sarv?: {title: string, voiceName: string} | null) => void} setMediaMetadata
  * @property {Storage | null} storage where the playback speed is kept
  * @property {'idle' | 'busy' | 'message' | 'player'} mode

@@ -1,4 +1,4 @@
-import { isPlaying } from '../pipeline/playback-controls.js';
+import { isPlaying } from '../pipeline/playback/playback-controls.js';
 import { estimatedTotalSeconds } from './pill-session.js';
 
 const percentOf = (part, total) => `${Math.min(100, (100 * part) / total)}%`;

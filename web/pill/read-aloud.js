@@ -3,12 +3,12 @@
  * record the sections one after another with the on-device voice, and play
  * from the first section while the rest are still being recorded.
  */
-import { putSarv, saveSection, updateSarv } from '../pipeline/library.js';
-import { isSarvRemoved } from '../pipeline/library-store.js';
-import { whileRecording } from '../pipeline/recording-locks.js';
-import { encodeWav } from '../pipeline/section-audio.js';
-import { planSections } from '../pipeline/section-planning.js';
-import { cutText, maxTextLength } from '../pipeline/text-limits.js';
+import { putSarv, saveSection, updateSarv } from '../pipeline/library/library.js';
+import { isSarvRemoved } from '../pipeline/library/library-store.js';
+import { whileRecording } from '../pipeline/library/recording-locks.js';
+import { encodeWav } from '../pipeline/sections/section-audio.js';
+import { planSections } from '../pipeline/sections/section-planning.js';
+import { cutText, maxTextLength } from '../pipeline/sections/text-limits.js';
 import { pillLog } from './pill-log.js';
 import { setPillMode, showPillMessage } from './pill-modes.js';
 import { addRecordedSection, newPillSession } from './pill-session.js';
@@ -27,7 +27,7 @@ const logSaveFailure = (error) => pillLog('library save failed:', error?.message
  * @param {{ title: string, source: string | null }} item
  * @param {string} text already cut to `maxTextLength`
  * @param {string[]} parts the planned sections
- * @returns {import('../pipeline/library-store.js').SarvRecord}
+ * @returns {import('../pipeline/library/library-store.js').SarvRecord}
  */
 export function newSarvRecord(item, text, parts) {
   return {
@@ -49,7 +49,7 @@ export function newSarvRecord(item, text, parts) {
 /**
  * Stores the record as paused with the given error, without waiting; a
  * failure is only logged. A sarv removed meanwhile stays removed.
- * @param {import('../pipeline/library-store.js').SarvRecord} record
+ * @param {import('../pipeline/library/library-store.js').SarvRecord} record
  * @param {string} [error]
  */
 export function markSarvPaused(record, error = stoppedText) {

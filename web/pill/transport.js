@@ -1,7 +1,7 @@
 /**
  * The player-mode controls of the pill and the end of a reading.
  */
-import { togglePlayback } from '../pipeline/playback-controls.js';
+import { togglePlayback } from '../pipeline/playback/playback-controls.js';
 import { nextPillSpeed, speedLabel, speedStorageKey } from './playback-speed.js';
 import { stopPillSession } from './read-aloud.js';
 import { estimatedTotalSeconds } from './pill-session.js';

@@ -1,4 +1,4 @@
-import { packText } from '../pipeline/section-planning.js';
+import { packText } from '../pipeline/sections/section-planning.js';
 
 /** GPU samples (five seconds at 24 kHz) after which an idle worker is replaced. */
 export const recycleSampleLimit = 120000;

@@ -4,9 +4,9 @@
  * Importing it sets `window.fixture`, so that several evaluate calls of one
  * test share the player and its records.
  */
-import { encodeWav } from '/web/pipeline/section-audio.js';
-import { SarvPlayer } from '/web/pipeline/sarv-player.js';
-import * as controls from '/web/pipeline/playback-controls.js';
+import { encodeWav } from '/web/pipeline/sections/section-audio.js';
+import { SarvPlayer } from '/web/pipeline/playback/sarv-player.js';
+import * as controls from '/web/pipeline/playback/playback-controls.js';
 
 /** A section WAV of a quiet tone; each section gets its own pitch. */
 export function sectionWav(seconds, index = 0) {

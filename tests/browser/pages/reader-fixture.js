@@ -3,15 +3,15 @@
  * source, real section WAVs (silence of a given length) joined onto the page's audio element, and
  * a recorded stand-in for Document Picture-in-Picture. Importing it sets `window.fixture`.
  */
-import { encodeWav, joinWavs } from '/web/pipeline/section-audio.js';
-import { ReaderView } from '/web/index/reader-view.js';
-import { SarvPlayer } from '/web/pipeline/sarv-player.js';
+import { encodeWav, joinWavs } from '/web/pipeline/sections/section-audio.js';
+import { ReaderView } from '/web/library/reader/reader-view.js';
+import { SarvPlayer } from '/web/pipeline/playback/sarv-player.js';
 
 const audio = document.getElementById('audio');
 
 /** Puts the library page's reading view into the test page, shown. */
 async function importReaderMarkup() {
-  const source = await (await fetch('/web/index/index.html')).text();
+  const source = await (await fetch('/web/library/index.html')).text();
   const view = new DOMParser().parseFromString(source, 'text/html').getElementById('reading-view');
   view.hidden = false;
   document.getElementById('main').append(document.adoptNode(view));

@@ -3,16 +3,16 @@
  * (read from the page's source) with a shelf, the page modules that draw them, and the rest of
  * the page stood in for by actions that record their calls. Importing it sets `window.shelf`.
  */
-import * as library from '/web/pipeline/library.js';
+import * as library from '/web/pipeline/library/library.js';
 import { sectionWav, until as untilWithin } from '/tests/browser/pages/player-fixture.js';
-import { SarvPlayer } from '/web/pipeline/sarv-player.js';
-import { createCassette } from '/web/index/cassette.js';
-import { bindPlayingMarks, renderLibrary, syncPlayingState } from '/web/index/library-list.js';
-import { actions, bindActions, page, state } from '/web/index/page-state.js';
-import { bindPlayerControls } from '/web/index/player-transport.js';
-import { bindPositionSaving, noteStoredPositions, savePosition } from '/web/index/position-saving.js';
-import { toShelfRecord } from '/web/pipeline/shelf-records.js';
-import { dropFromLibrary } from '/web/index/routing.js';
+import { SarvPlayer } from '/web/pipeline/playback/sarv-player.js';
+import { createCassette } from '/web/library/shelf/cassette.js';
+import { bindPlayingMarks, renderLibrary, syncPlayingState } from '/web/library/shelf/library-list.js';
+import { actions, bindActions, page, state } from '/web/library/frame/page-state.js';
+import { bindPlayerControls } from '/web/library/player/player-transport.js';
+import { bindPositionSaving, noteStoredPositions, savePosition } from '/web/library/player/position-saving.js';
+import { toShelfRecord } from '/web/pipeline/library/shelf-records.js';
+import { dropFromLibrary } from '/web/library/frame/routing.js';
 import {
   bindSpeedSelect,
   closeSarv,
@@ -22,7 +22,7 @@ import {
   refreshOpenSarv,
   renderPlaybackStatus,
   showPlayFailure,
-} from '/web/index/player-view.js';
+} from '/web/library/player/player-view.js';
 
 /** A sarv record with every field the library page writes; `fields` replace any of them. */
 export function sarvRecord(fields = {}) {
@@ -65,7 +65,7 @@ export const until = (predicate, label) => untilWithin(predicate, label, 15000);
 
 /** Puts the shelf and the page's own player panel into the test page and binds the modules. */
 export async function setUpShelfPage() {
-  const markup = await (await fetch('/web/index/index.html')).text();
+  const markup = await (await fetch('/web/library/index.html')).text();
   const source = new DOMParser().parseFromString(markup, 'text/html');
   const listen = document.createElement('section');
   listen.id = 'listen-view';
