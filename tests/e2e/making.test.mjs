@@ -21,6 +21,7 @@ import {
 } from '../support/making-page.mjs';
 import { incompleteMessage, sectionCallLimitMs, tooLargeMessage, tooSlowMessage, unusableMessage } from '../../web/pipeline/remote-voices/provider-answer.js';
 import { unsendableKeyMessage } from '../../web/pipeline/remote-voices/provider-key-text.js';
+import { importDuringRunText } from '../../web/library/composer/draft-rules.js';
 
 const LIBRARY = 'quillo://localhost/app.html';
 
@@ -279,6 +280,46 @@ describe('making sarvs in the library window', () => {
       fakes.deepinfra.requests.map((request) => request.headers.authorization),
       ['Bearer sk-e2e-deep'],
     );
+  });
+
+  test('during a run, Enter in the link field says why nothing is imported; a key typed in Settings that no request can carry is refused and the stored one kept', async () => {
+    fakes.reset();
+    await chooseProvider('deepinfra', 'sk-e2e-deep');
+    await sectionsAtOnce(1);
+    fakes.deepinfra.queue('held');
+    const windows = await visibleWindows();
+    await make({ title: 'Enter during a run', text: threeSections });
+    await answerCostQuestion(windows);
+    await waitFor(() => fakes.deepinfra.requests.length === 1, { what: 'the first section request' });
+    const line = await evaluate(() => {
+      const url = document.getElementById('url');
+      url.value = 'https://example.com/article';
+      url.dispatchEvent(new Event('input', { bubbles: true }));
+      url.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+      const message = document.getElementById('message');
+      const shown = { text: message.textContent, error: message.classList.contains('error') };
+      url.value = '';
+      url.dispatchEvent(new Event('input', { bubbles: true }));
+      return shown;
+    });
+    assert.deepEqual(line, { text: importDuringRunText, error: true });
+    fakes.deepinfra.releaseHeld();
+    await runEnded('ready');
+
+    const shown = await evaluate(() => {
+      document.getElementById('settings-open').click();
+      const field = document.getElementById('api-key');
+      field.value = 'ключ-🔑';
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+      return document.getElementById('settings-message').textContent;
+    });
+    assert.equal(shown, unsendableKeyMessage);
+    // Past the pause after which a typed key is saved.
+    await sleep(1000);
+    assert.equal(await library.evaluate(`__QUILLO_HOST__.invoke('load_key', { provider: 'deepinfra' })`), 'sk-e2e-deep');
+    await evaluate(() => document.getElementById('settings').close());
+    // The field shows the stored key again, for the tests that follow.
+    await chooseProvider('deepinfra', 'sk-e2e-deep');
   });
 
   test("remote sections are asked for from a worker: the page's main thread sends no request to either service", async () => {
