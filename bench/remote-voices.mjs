@@ -74,6 +74,7 @@ try {
   const ratio = times[2] / times[1];
   console.log(`a run of ${runSections} sections through the DeepInfra fake at ${answerDelayMs} ms per answer, every section stored`);
   console.log(`  one at a time ${ms(times[1])}, two at once ${ms(times[2])}: ratio ${ratio.toFixed(2)}   target ≤ ${targets.twoAtOnceRatio}: ${verdict(ratio <= targets.twoAtOnceRatio)}`);
+  console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
 } finally {
   await browser.close();
   await fakes.close();
