@@ -1,4 +1,5 @@
-// Adds up what the three test runners reported into one closing line.
+// Adds up what the three test runners reported into one closing line, after the names of the
+// tests that failed: the end of a long run's output is what a reader of a failed run sees first.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -14,17 +15,29 @@ const read = (name) => {
 
 let passed = 0;
 let failed = 0;
+const failures = [];
 
-const native = read('native.log').match(/(\d+)% tests passed, (\d+) tests failed out of (\d+)/);
+const nativeLog = read('native.log');
+const native = nativeLog.match(/(\d+)% tests passed, (\d+) tests failed out of (\d+)/);
 if (native) {
   failed += Number(native[2]);
   passed += Number(native[3]) - Number(native[2]);
 }
+const nativeFailed = nativeLog.split('The following tests FAILED:')[1] ?? '';
+for (const line of nativeFailed.split('\n')) {
+  const name = line.match(/^\s*\d+ - (.+)$/)?.[1];
+  if (name) failures.push(`native: ${name}`);
+}
 for (const log of ['pages.log', 'browser.log']) {
-  const vitest = read(log).match(/Tests\s+(?:(\d+) failed \| )?(\d+) passed/);
+  const text = read(log);
+  const vitest = text.match(/Tests\s+(?:(\d+) failed \| )?(\d+) passed/);
   if (vitest) {
     failed += Number(vitest[1] ?? 0);
     passed += Number(vitest[2]);
+  }
+  for (const line of text.split('\n')) {
+    const name = line.match(/^\s*FAIL\s+(.+)$/)?.[1];
+    if (name) failures.push(`${log.replace('.log', '')}: ${name}`);
   }
 }
 const e2e = read('e2e.log');
@@ -32,5 +45,10 @@ passed += Number(e2e.match(/^# pass (\d+)/m)?.[1] ?? 0);
 failed += Number(e2e.match(/^# fail (\d+)/m)?.[1] ?? 0);
 // A test cancelled because its suite's set-up failed did not pass either.
 failed += Number(e2e.match(/^# cancelled (\d+)/m)?.[1] ?? 0);
+for (const line of e2e.split('\n')) {
+  const name = line.match(/^\s*not ok \d+ - (.+)$/)?.[1];
+  if (name) failures.push(`e2e: ${name}`);
+}
 
+for (const failure of failures) console.log(`failed: ${failure}`);
 console.log(`${passed} passed, ${failed} failed`);
