@@ -230,8 +230,13 @@ describe('busy reports', () => {
     expect(record.parts).toEqual(planSections(huge.slice(0, 250_000)));
     expect(await loggedLines(page)).toContain('speak: 300000 chars');
 
+    // The grace counts from the element's "pause" event, which comes a task after `paused` turns
+    // true: the clock may only jump once the page has taken it.
+    await page.evaluate(() => {
+      document.getElementById('audio').addEventListener('pause', () => (window.pauseSeen = true), { once: true });
+    });
     await page.click('#play');
-    await page.waitForFunction(() => document.getElementById('audio').paused);
+    await page.waitForFunction(() => window.pauseSeen === true);
     await clock.fastForward('29:58');
     expect(await since()).toEqual([true]);
     await clock.fastForward('00:03');
