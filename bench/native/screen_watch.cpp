@@ -241,7 +241,6 @@ int main(int argc, char** argv) {
   bool quiet = false;
   std::vector<Rect> covers;
   Ignored ignored;
-  int polls = 0;
   timespec next{};
   clock_gettime(CLOCK_MONOTONIC, &next);
   for (;;) {
@@ -273,7 +272,6 @@ int main(int argc, char** argv) {
       width = attributes.width;
       height = attributes.height;
       ignored.reset(width, height);
-      polls = 0;
       if (shared) {
         image = XShmCreateImage(display, DefaultVisual(display, DefaultScreen(display)), 24, ZPixmap, nullptr,
                                 &segment, width, height);
@@ -290,12 +288,13 @@ int main(int argc, char** argv) {
       sleep_until(next);
       continue;
     }
-    // Other windows come and go seldom: looked for every 50 ms.
-    if (polls++ % 25 == 0) {
-      covers.clear();
-      other_windows(display, root, pid, window, pid_atom, 3, covers);
-      for (const Rect& rect : covers) ignored.cover(Rect{rect.x - x, rect.y - y, rect.width, rect.height});
-    }
+    // The other windows are looked for in the same grab of the server as the pixels are read: the
+    // pill resizes and moves as its text changes, and a look at another moment would miss where
+    // it was drawn.
+    XGrabServer(display);
+    covers.clear();
+    other_windows(display, root, pid, window, pid_atom, 3, covers);
+    for (const Rect& rect : covers) ignored.cover(Rect{rect.x - x, rect.y - y, rect.width, rect.height});
     bool read = false;
     if (shared) {
       read = XShmGetImage(display, root, image, x, y, AllPlanes);
@@ -307,6 +306,8 @@ int main(int argc, char** argv) {
         read = true;
       }
     }
+    XUngrabServer(display);
+    XFlush(display);
     const double at = now_ms();
     if (read && image->bits_per_pixel == 32) {
       std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
