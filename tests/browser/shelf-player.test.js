@@ -655,6 +655,26 @@ describe('player view', () => {
     expect(result.readerSections.at(-1)).toBe(40);
   });
 
+  it('a ready sarv of few long sections shows its whole length from the first frame, though its first load holds only part of it', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, state, page: objects, until } = window.shelf;
+      const indices = Array.from({ length: 8 }, (_, index) => index);
+      await storeSarv({ title: 'Short', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices, 10);
+      await reload();
+      await actions.playSarv(state.librarySarvs[0]);
+      await until(() => Number.isFinite(objects.audio.duration), 'the first load');
+      return {
+        element: objects.audio.duration,
+        shown: document.getElementById('duration').textContent,
+        seekMax: Number(document.getElementById('seek').max),
+      };
+    });
+    // The element holds the sections that reach 30 s past the start; the player shows all 80 s.
+    expect(result.element).toBeLessThan(80);
+    expect(result).toMatchObject({ shown: '1:20', seekMax: expect.closeTo(80, 1) });
+  });
+
   it('a new open ends the reading of the previous long sarv’s later sections at once, and revokes every address of it', async () => {
     const page = await shelfPage();
     const result = await page.evaluate(async () => {

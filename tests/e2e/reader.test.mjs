@@ -23,6 +23,9 @@ const long = seededSarv({ id: 'long-e2e', title: 'Long', text: longParts.join('\
 // 100 sections of a second: an open from the start loads the first 30 s of them.
 const wholeParts = Array.from({ length: 100 }, (_, index) => `Line ${index} of the longer text.`);
 const whole = seededSarv({ id: 'whole-length', title: 'Whole length', text: wholeParts.join('\n\n'), parts: wholeParts, status: 'ready', created: 0 }, sectionsOf(100));
+// Few long sections, every one read at the open: the first load still holds only 30 s of them.
+const fewParts = Array.from({ length: 8 }, (_, index) => `Long line ${index}.`);
+const few = seededSarv({ id: 'few-long', title: 'Few long', text: fewParts.join('\n\n'), parts: fewParts, status: 'ready', created: 0 }, sectionsOf(8, 10));
 
 let app;
 let library;
@@ -34,7 +37,7 @@ before(async () => {
   const pages = await waitForPages(app.port, pageUrls);
   library = await PageSession.open(pages.find((page) => page.url === libraryUrl).webSocketDebuggerUrl);
   // A quiet tone per section, so that the element really plays audio.
-  await library.evaluate(seedLibraryExpression([seeded, long, whole]));
+  await library.evaluate(seedLibraryExpression([seeded, long, whole, few]));
   // Start-up routes from the address: the reader opens the stored sarv.
   await library.evaluate(`location.hash = '#read=${sarv.id}'; location.reload(); true`);
   await new Promise((resolve) => setTimeout(resolve, 200));
@@ -169,13 +172,14 @@ test('the reader opened while the sarv plays shows the spoken part at once, not 
   assert.deepEqual(shown, { view: true, marked: longParts[36], inBand: true, scrolled: true });
 });
 
-test('a finished long sarv shows its whole length from the first frame, and a seek far beyond the loaded audio plays from there', async () => {
+/** What the player shows in the frame that first shows it, after a Play on the card of sarv `id`. */
+async function firstPlayerFrame(id) {
   await library.evaluate(`(location.hash = '#library', true)`);
-  await waitFor(() => library.evaluate(`!document.getElementById('library-view').hidden && Boolean(document.querySelector('#library > article[data-article="whole-length"] .sarv-play'))`), {
+  await waitFor(() => library.evaluate(`!document.getElementById('library-view').hidden && Boolean(document.querySelector('#library > article[data-article="${id}"] .sarv-play'))`), {
     what: 'the card on the shelf',
     timeoutMs: 15000,
   });
-  const first = await library.evaluate(`new Promise((resolve, reject) => {
+  return library.evaluate(`new Promise((resolve, reject) => {
     const view = document.getElementById('listen-view');
     const timer = setTimeout(() => reject(new Error('the player view did not show')), 20000);
     new MutationObserver((_, observer) => {
@@ -188,9 +192,13 @@ test('a finished long sarv shows its whole length from the first frame, and a se
         loaded: document.getElementById('audio').duration,
       });
     }).observe(view, { attributes: true, attributeFilter: ['hidden'] });
-    document.querySelector('#library > article[data-article="whole-length"] .sarv-play').click();
+    document.querySelector('#library > article[data-article="${id}"] .sarv-play').click();
   })`);
-  assert.deepEqual(first, { total: '1:40', seekMax: 100, loaded: 30 });
+}
+
+test('a finished sarv shows its whole length from the first frame, and a seek far beyond the loaded audio plays from there', async () => {
+  assert.deepEqual(await firstPlayerFrame('few-long'), { total: '1:20', seekMax: 80, loaded: 30 });
+  assert.deepEqual(await firstPlayerFrame('whole-length'), { total: '1:40', seekMax: 100, loaded: 30 });
 
   const seeked = await library.evaluate(`new Promise((resolve, reject) => {
     const audio = document.getElementById('audio');
