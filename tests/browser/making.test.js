@@ -237,7 +237,9 @@ describe('Make with a remote voice', () => {
       sections: [0, 1],
       withWords: 2,
     });
-    expect(fakes.elevenlabs.requests.map((r) => [r.headers['xi-api-key'], r.body.text])).toEqual(sarv.parts.map((part) => ['xi-key', part]));
+    // A remote voice records sections side by side, so they may reach the service in either order.
+    const sent = fakes.elevenlabs.requests.map((r) => [r.headers['xi-api-key'], r.body.text]);
+    expect(sent.sort()).toEqual(sarv.parts.map((part) => ['xi-key', part]).sort());
     expect(fakes.deepinfra.requests).toEqual([]);
   });
 
