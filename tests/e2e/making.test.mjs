@@ -109,6 +109,18 @@ describe('making sarvs in the library window', () => {
       { timeoutMs: 120_000, what: `the run to end "${stage}"` },
     );
 
+  /** Makes a DeepInfra sarv of three sections, one at a time, held at its first section's request. */
+  const startHeldRun = async (title) => {
+    fakes.reset();
+    await chooseProvider('deepinfra', 'sk-e2e-deep');
+    await sectionsAtOnce(1);
+    fakes.deepinfra.queue('held');
+    const windows = await visibleWindows();
+    await make({ title, text: threeSections });
+    await answerCostQuestion(windows);
+    await waitFor(() => fakes.deepinfra.requests.length === 1, { what: 'the first section request' });
+  };
+
   before(async () => {
     releaseDisplay = await holdDisplay();
     manager = await startWindowManager();
@@ -257,14 +269,7 @@ describe('making sarvs in the library window', () => {
   });
 
   test('"Forget key" during a run: the next section is not sent with the forgotten key, and the run pauses', async () => {
-    fakes.reset();
-    await chooseProvider('deepinfra', 'sk-e2e-deep');
-    await sectionsAtOnce(1);
-    fakes.deepinfra.queue('held');
-    const windows = await visibleWindows();
-    await make({ title: 'Forgotten', text: threeSections });
-    await answerCostQuestion(windows);
-    await waitFor(() => fakes.deepinfra.requests.length === 1, { what: 'the first section request' });
+    await startHeldRun('Forgotten');
     await evaluate(() => {
       document.getElementById('settings-open').click();
       document.getElementById('forget-key').click();
@@ -283,14 +288,7 @@ describe('making sarvs in the library window', () => {
   });
 
   test('during a run, Enter in the link field says why nothing is imported; a key typed in Settings that no request can carry is refused and the stored one kept', async () => {
-    fakes.reset();
-    await chooseProvider('deepinfra', 'sk-e2e-deep');
-    await sectionsAtOnce(1);
-    fakes.deepinfra.queue('held');
-    const windows = await visibleWindows();
-    await make({ title: 'Enter during a run', text: threeSections });
-    await answerCostQuestion(windows);
-    await waitFor(() => fakes.deepinfra.requests.length === 1, { what: 'the first section request' });
+    await startHeldRun('Enter during a run');
     const line = await evaluate(() => {
       const url = document.getElementById('url');
       url.value = 'https://example.com/article';

@@ -3,7 +3,7 @@
  * the open reads only what its first sound needs, however long the sarv.
  */
 import { getSections } from '../../pipeline/library/library.js';
-import { isSectionWav, wavDuration } from '../../pipeline/sections/section-audio.js';
+import { isSectionWav, wavsDuration } from '../../pipeline/sections/section-audio.js';
 import { contiguousBlobs } from '../../pipeline/sections/section-summary.js';
 import { unplayableTexts } from './player-rules.js';
 
@@ -13,7 +13,7 @@ const startingLead = 30;
 
 /** Whether the sections reach `startingLead` seconds beyond the position. */
 function reachesBeyond(blobs, position) {
-  return blobs.reduce((seconds, blob) => seconds + wavDuration(blob), 0) >= position + startingLead;
+  return wavsDuration(blobs) >= position + startingLead;
 }
 
 /**
@@ -47,7 +47,7 @@ export function audioProblem(blobs) {
 export async function sectionsToStartFrom(id, firstChunks, position) {
   let chunks = firstChunks;
   let count = firstSectionCount;
-  const firstSeconds = contiguousBlobs(firstChunks).reduce((seconds, blob) => seconds + wavDuration(blob), 0);
+  const firstSeconds = wavsDuration(contiguousBlobs(firstChunks));
   for (;;) {
     if (chunks.length < count) return { chunks, startsEarly: false };
     if (reachesBeyond(contiguousBlobs(chunks), position)) return { chunks, startsEarly: true };

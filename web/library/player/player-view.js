@@ -11,7 +11,7 @@ import { getSections } from '../../pipeline/library/library.js';
 import { startPlayback, togglePlayback } from '../../pipeline/playback/playback-controls.js';
 import { whenPlaying } from '../../pipeline/playback/sarv-player.js';
 import { readSectionRuns } from '../../pipeline/sections/section-runs.js';
-import { joinWavs, readyForJoining, wavDuration } from '../../pipeline/sections/section-audio.js';
+import { joinWavs, readyForJoining } from '../../pipeline/sections/section-audio.js';
 import { contiguousBlobs } from '../../pipeline/sections/section-summary.js';
 import { isShelfRecord } from '../../pipeline/library/shelf-records.js';
 import { createCassette } from '../shelf/cassette.js';
@@ -104,11 +104,8 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   }
   // Known once every section is read: at once, or when the rest have been.
   if (!startsEarly) state.playbackProblem = gapText(record, partCount(record), blobs.length);
-  // A finished sarv shows its whole length from the first frame, though the player's first load
-  // holds only the sections that reach a little past the position: the record's length when only
-  // the first sections were read, else that of every section read.
-  const wholeLength = startsEarly ? record.duration : blobs.reduce((seconds, blob) => seconds + wavDuration(blob), 0);
-  const length = isFinished(record) && record.status === 'ready' ? wholeLength : NaN;
+  // A finished sarv opened with its first sections shows its whole length all the same.
+  const length = startsEarly && isFinished(record) && record.status === 'ready' ? record.duration : NaN;
   // A seek beyond the sections read so far reads those that reach it, as an open there would.
   const readUpTo = async (seconds) => contiguousBlobs((await sectionsToStartFrom(record.id, chunks, seconds)).chunks);
   await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay: false, length, readUpTo });

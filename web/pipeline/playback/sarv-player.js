@@ -1,4 +1,4 @@
-import { joinWavs, readyForJoining, silentSectionCount, wavDuration } from '../sections/section-audio.js';
+import { joinWavs, readyForJoining, silentSectionCount, wavDuration, wavsDuration } from '../sections/section-audio.js';
 
 /** Page-wide: the player that drives each audio element, for the element functions. */
 const players = new WeakMap();
@@ -49,7 +49,7 @@ function sectionAt(sections, seconds) {
 }
 
 /** Seconds from the start to the start of section `index`. */
-const secondsBefore = (sections, index) => sections.slice(0, index).reduce((seconds, section) => seconds + wavDuration(section), 0);
+const secondsBefore = (sections, index) => wavsDuration(sections.slice(0, index));
 
 /** How many sections the first load of an open takes: up to the position and the lead beyond. */
 function firstLoadLength(sections, position) {
@@ -168,16 +168,17 @@ export class SarvPlayer {
    * @param {Blob[]} sections the contiguous section WAVs, in index order
    * @param {{done?: boolean, position?: number, autoplay?: boolean, length?: number,
    *   readUpTo?: (seconds: number) => Promise<Blob[]>}} [options]
-   *   `length`: the whole sarv's seconds, for a finished sarv opened with its first sections; its
-   *   sources leave silent the sections before their starting point, and every seek goes through
-   *   `seek`. `readUpTo`: the contiguous sections that reach past a point, read for a seek there.
+   *   `length`: the whole sarv's seconds, for a finished sarv opened with its first sections (a
+   *   sarv `done` is as long as its sections); with it, the sources leave silent the sections
+   *   before their starting point, and every seek goes through `seek`. `readUpTo`: the contiguous sections that reach past a point, read for a seek there.
    * @returns {Promise<void>} once the new source is set, before its metadata loads
    */
   async open(sections, { done = false, position = 0, autoplay = false, length = NaN, readUpTo = null } = {}) {
     this.clear();
     this.#sections = [...sections];
     this.#done = done;
-    this.#length = length;
+    // Given every section, the player knows the whole length, however few its first load holds.
+    this.#length = done ? wavsDuration(this.#sections) : length;
     this.#readUpTo = readUpTo;
     await this.#load(position, autoplay, firstLoadLength(this.#sections, position));
   }
@@ -194,7 +195,7 @@ export class SarvPlayer {
     this.#sections = [...sections];
     this.#done = done;
     // Every section is known now: the sarv is as long as they are.
-    if (done && Number.isFinite(this.#length)) this.#length = this.#sections.reduce((seconds, section) => seconds + wavDuration(section), 0);
+    if (done && Number.isFinite(this.#length)) this.#length = wavsDuration(this.#sections);
     if (this.#seekPending && (done || this.#reaches(this.#targetPosition))) {
       const target = Number.isFinite(this.duration) ? Math.min(this.#targetPosition, this.duration) : this.#targetPosition;
       return this.#load(target, this.#playIntent);

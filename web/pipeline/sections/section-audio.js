@@ -216,3 +216,10 @@ export async function isSectionWav(blob) {
 export function wavDuration(wav) {
   return (wav.size - headerSize) / bytesPerSecond;
 }
+
+/**
+ * The playing time of section WAVs one after another.
+ * @param {{size: number}[]} wavs
+ * @returns {number} seconds
+ */
+export const wavsDuration = (wavs) => wavs.reduce((seconds, wav) => seconds + wavDuration(wav), 0);
