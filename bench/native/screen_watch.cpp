@@ -288,13 +288,12 @@ int main(int argc, char** argv) {
       sleep_until(next);
       continue;
     }
-    // The other windows are looked for in the same grab of the server as the pixels are read: the
-    // pill resizes and moves as its text changes, and a look at another moment would miss where
-    // it was drawn.
-    XGrabServer(display);
+    // The other windows are looked for just before and just after the pixels are read, and both
+    // places are left out: the pill resizes and moves as its text changes, and one look at another
+    // moment would miss where it was drawn. A grab of the server would hold the measured
+    // application's own drawing back for as long as each look and read take.
     covers.clear();
     other_windows(display, root, pid, window, pid_atom, 3, covers);
-    for (const Rect& rect : covers) ignored.cover(Rect{rect.x - x, rect.y - y, rect.width, rect.height});
     bool read = false;
     if (shared) {
       read = XShmGetImage(display, root, image, x, y, AllPlanes);
@@ -306,9 +305,9 @@ int main(int argc, char** argv) {
         read = true;
       }
     }
-    XUngrabServer(display);
-    XFlush(display);
     const double at = now_ms();
+    other_windows(display, root, pid, window, pid_atom, 3, covers);
+    for (const Rect& rect : covers) ignored.cover(Rect{rect.x - x, rect.y - y, rect.width, rect.height});
     if (read && image->bits_per_pixel == 32) {
       std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
       for (int row = 0; row < height; ++row) {
