@@ -281,6 +281,48 @@ describe('SarvPlayer', () => {
     assert.deepEqual(await page.evaluate(() => window.f.errors), []);
   });
 
+  it('plays a list whose middle sections were not read: from a place after them, back before them, on into them and in them, once they are read', async () => {
+    const page = await playerPage();
+    const result = await page.evaluate(async () => {
+      const { player, sections, until, audio } = window.f;
+      const { unreadSections } = await import('/web/pipeline/sections/section-audio.js');
+      // 120 sections of 0.3 s (36 s): the first 10 and the last 30 read, the 80 between not.
+      const all = sections(120);
+      const list = [...all.slice(0, 10), ...unreadSections(80, 80 * 0.3), ...all.slice(90)];
+      const asked = [];
+      const readUpTo = async (seconds) => {
+        asked.push(seconds);
+        return all;
+      };
+      const playingFrom = (from, label) => until(() => !player.replacing && !audio.paused && audio.currentTime > from + 0.05 && audio.currentTime < from + 1, label);
+      const steps = {};
+      await player.open(list, { autoplay: true, position: 30, length: 36, readUpTo });
+      await playingFrom(30, 'playback from 30 s');
+      steps.after = { length: player.duration, asked: [...asked] };
+      player.seek(1);
+      await playingFrom(1, 'playback from 1 s');
+      steps.before = { loaded: audio.duration, asked: [...asked] };
+      // The end of the first ten sections: the next ones are read, and playback goes on.
+      await until(() => !player.replacing && !audio.paused && audio.currentTime > 3.1, 'playback past the sections read first', 8000);
+      steps.on = { asked: [...asked] };
+      await player.open(list, { autoplay: true, position: 30, length: 36, readUpTo });
+      await playingFrom(30, 'playback from 30 s again');
+      player.seek(15);
+      await playingFrom(15, 'playback from 15 s');
+      steps.into = { asked: [...asked], length: player.duration };
+      return steps;
+    });
+    assert.deepEqual(result.after.asked, []);
+    close(result.after.length, 36, 'the whole length');
+    assert.deepEqual(result.before.asked, []);
+    assert.ok(result.before.loaded <= 3 + 0.02, `the load from 1 s holds ${result.before.loaded} s`);
+    assert.equal(result.on.asked.length, 1);
+    close(result.on.asked[0], 3, 'read at the end of the first sections');
+    assert.deepEqual(result.into.asked.slice(1), [15]);
+    close(result.into.length, 36, 'the whole length');
+    assert.deepEqual(await page.evaluate(() => window.f.errors), []);
+  });
+
   it('passes a refused play of its own to onError and a refused start to the caller', async () => {
     const page = await playerPage();
     const result = await page.evaluate(async () => {

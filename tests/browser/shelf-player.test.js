@@ -711,32 +711,45 @@ describe('player view', () => {
     expect(result).toEqual({ endedWhileOpen: false, endedAtTheOpen: true, readings: 1, kept: [] });
   });
 
-  it('a long sarv resumed beyond its first sections reads on the page only those that reach past its position; a worker, ended once it answers, reads the rest', async () => {
+  // Past its middle, a finished sarv's stored length less its last sections' tells where they
+  // start: only those are read on the page, and what comes before plays as silence.
+  it.each([
+    { case: 'before its middle', position: 10, lastOnly: false },
+    { case: 'past its middle', position: 40, lastOnly: true },
+  ])('a long sarv resumed $case reads on the page only the sections that reach past its position, plays the section there, and a worker, ended once it answers, reads the rest', async ({ position, lastOnly }) => {
     const page = await shelfPage();
-    const result = await page.evaluate(async () => {
+    const result = await page.evaluate(async (position) => {
       const { storeSarv, reload, actions, state, page: objects, library, until, watchWorkers } = window.shelf;
       const indices = Array.from({ length: 200 }, (_, index) => index);
       const sarv = await storeSarv({ title: 'Long', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices, 0.25);
-      // 10 s in: past what the first 32 quarter-second sections reach with the player's lead.
-      await library.patchSarv(sarv.id, { position: 10 });
+      // Past what the first 32 quarter-second sections reach with the player's lead.
+      await library.patchSarv(sarv.id, { position });
       await reload();
       const pageReads = [];
       const { getAll } = IDBObjectStore.prototype;
       IDBObjectStore.prototype.getAll = function (...args) {
-        if (this.name === 'chunks') pageReads.push(args[1] ?? 'all');
+        if (this.name === 'chunks') pageReads.push({ from: args[0].lower[1], count: args[1] ?? 'all' });
         return getAll.apply(this, args);
       };
       const { workers: readings, restore } = watchWorkers();
       try {
         await actions.playSarv(state.librarySarvs[0]);
-        await until(() => !objects.audio.paused && objects.audio.currentTime >= 10, 'playback from the stored position');
+        await until(() => !objects.audio.paused && objects.audio.currentTime >= position, 'playback from the stored position');
+        const readsToPlay = [...pageReads];
+        // The section playing there is the one stored for that place: 4 sections a second.
+        const source = new Uint8Array(await (await fetch(objects.audio.src)).arrayBuffer());
+        const [stored] = await library.getSections(sarv.id, 1, position * 4);
+        const expected = new Uint8Array(await stored.blob.arrayBuffer()).subarray(44, 44 + 4800);
+        const at = 44 + position * 48000;
+        const heard = source.subarray(at, at + 4800);
         const link = document.getElementById('download');
         await until(() => link.getAttribute('href') && !link.hidden, 'the download link');
         const joined = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
         return {
-          pageReads,
+          pageReads: readsToPlay,
+          sameSamples: heard.length === expected.length && heard.every((byte, index) => byte === expected[index]),
+          lengthShown: objects.player.duration,
           readingsEnded: readings.map((reading) => reading.ended),
-          duration: objects.audio.duration,
           downloadSamples: new DataView(joined.buffer).getUint32(40, true),
           readerSections: window.calls.filter((call) => call.name.startsWith('reader.')).at(-1).args.at(-1).length,
           status: document.getElementById('playback-status').textContent,
@@ -745,10 +758,14 @@ describe('player view', () => {
         IDBObjectStore.prototype.getAll = getAll;
         restore();
       }
-    });
-    expect(result.pageReads[0]).toBe(32);
-    expect(result.pageReads.every((count) => count < 200)).toBe(true);
+    }, position);
+    expect(result.pageReads[0]).toEqual({ from: 0, count: 32 });
+    const later = result.pageReads.slice(1);
+    expect(later.every(({ from, count }) => count < 200 && (lastOnly ? from > 32 && from <= position * 4 && from + count === 200 : from === 0))).toBe(true);
+    expect(later.length).toBeGreaterThan(0);
     expect(result).toMatchObject({
+      sameSamples: true,
+      lengthShown: 50,
       readingsEnded: [true],
       downloadSamples: 200 * 12000,
       readerSections: 200,

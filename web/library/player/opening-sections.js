@@ -3,7 +3,7 @@
  * the open reads only what its first sound needs, however long the sarv.
  */
 import { getSections } from '../../pipeline/library/library.js';
-import { isSectionWav, wavsDuration } from '../../pipeline/sections/section-audio.js';
+import { isSectionWav, unreadSections, wavsDuration } from '../../pipeline/sections/section-audio.js';
 import { contiguousBlobs } from '../../pipeline/sections/section-summary.js';
 import { unplayableTexts } from './player-rules.js';
 
@@ -37,23 +37,63 @@ export function audioProblem(blobs) {
 }
 
 /**
- * The sections an open starts from: the first ones when they reach `startingLead` seconds past
- * the position, else as many more as the first ones' lengths suggest, read again with twice as
- * many until they reach or none are left. Reading every section of a long sarv on the page would
- * leave thousands of stored section Blobs registered with the browser until the page's collector
- * runs; the rest are read in a worker once it plays.
- * @returns {Promise<{chunks: object[], startsEarly: boolean}>} `startsEarly`: sections may be left
+ * The sections of a finished sarv from about `position` to its end, with the first ones and
+ * stand-ins for those between: the sarv's stored length less the length of its last sections
+ * tells where they start, so a place far into a long sarv needs only the sections after it read.
+ * Null when what was read does not bear that out (sections of other lengths than the first
+ * ones, a gap, a length stored that they do not match): the sections before are read then.
+ * @returns {Promise<{chunks: object[], sections: Array<Blob | {size: number}>} | null>}
  */
-export async function sectionsToStartFrom(id, firstChunks, position) {
+async function lastSectionsFrom(record, firstChunks, position) {
+  const first = contiguousBlobs(firstChunks);
+  const firstSeconds = wavsDuration(first);
+  const estimate = Math.floor((position * first.length) / firstSeconds);
+  // A margin before the estimate, for sections somewhat longer than the first ones.
+  const from = Math.min(record.completed - 1, Math.max(first.length, estimate - (firstSectionCount + Math.ceil(estimate / 50))));
+  const last = await getSections(record.id, record.completed - from, from);
+  const blobs = contiguousBlobs(last.map((chunk) => ({ ...chunk, index: chunk.index - from })));
+  if (blobs.length !== record.completed - from || audioProblem(blobs)) return null;
+  const between = record.duration - wavsDuration(blobs) - firstSeconds;
+  // A millisecond covers the sums' rounding: the stored length is the same sum, in index order.
+  if (between < -0.001 || firstSeconds + between > position) return null;
+  return { chunks: [...firstChunks, ...last], sections: [...first, ...unreadSections(from - first.length, between), ...blobs] };
+}
+
+/**
+ * The sections an open starts from: the first ones when they reach `startingLead` seconds past
+ * the position; for a finished sarv resumed past its middle, the last ones from the position on
+ * (`lastSectionsFrom`); else as many more as the first ones' lengths suggest, read again with
+ * twice as many until they reach or none are left. Reading every section of a long sarv on the
+ * page would leave thousands of stored section Blobs registered with the browser until the
+ * page's collector runs; the rest are read in a worker once it plays.
+ * @param {{id: string, completed: number, duration: number}} record
+ * @param {object[]} firstChunks the first `firstSectionCount` stored sections
+ * @param {number} position
+ * @param {{finished?: boolean}} [options] `finished`: the sarv is ready and no run records it, so
+ *   its stored length is its sections' length
+ * @returns {Promise<{chunks: object[], sections: Array<Blob | {size: number}>, startsEarly: boolean}>}
+ *   `chunks`: the stored sections read; `sections`: the player's list, the contiguous sections
+ *   from the first, with stand-ins for any not read (`unreadSections`); `startsEarly`: sections
+ *   may be left
+ */
+export async function sectionsToStartFrom(record, firstChunks, position, { finished = false } = {}) {
+  const played = (chunks, startsEarly) => ({ chunks, sections: contiguousBlobs(chunks), startsEarly });
   let chunks = firstChunks;
   let count = firstSectionCount;
   const firstSeconds = wavsDuration(contiguousBlobs(firstChunks));
+  if (chunks.length < count) return played(chunks, false);
+  if (reachesBeyond(contiguousBlobs(chunks), position)) return played(chunks, true);
+  const stored = Number.isInteger(record.completed) && record.completed > firstSectionCount && record.duration > 0;
+  if (finished && stored && firstSeconds > 0 && position > record.duration / 2) {
+    const last = await lastSectionsFrom(record, firstChunks, position);
+    if (last) return { ...last, startsEarly: true };
+  }
   for (;;) {
-    if (chunks.length < count) return { chunks, startsEarly: false };
-    if (reachesBeyond(contiguousBlobs(chunks), position)) return { chunks, startsEarly: true };
     const estimate = firstSeconds > 0 ? Math.ceil(((position + startingLead) * firstSectionCount) / firstSeconds) : Infinity;
     count = Math.max(estimate + firstSectionCount, 2 * count);
-    if (!Number.isFinite(count)) return { chunks: await getSections(id), startsEarly: false };
-    chunks = await getSections(id, count);
+    if (!Number.isFinite(count)) return played(await getSections(record.id), false);
+    chunks = await getSections(record.id, count);
+    if (chunks.length < count) return played(chunks, false);
+    if (reachesBeyond(contiguousBlobs(chunks), position)) return played(chunks, true);
   }
 }

@@ -90,7 +90,9 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   // Reading a sarv's sections costs a little for each: a long one starts from its first sections
   // (or, resumed further in, from those that reach past its starting point), and the rest are read
   // while it plays.
-  const { chunks, startsEarly } = await sectionsToStartFrom(starting.id, firstChunks, position);
+  // A finished sarv's stored length is its sections' length: one resumed far in reads only its last ones.
+  const finished = isFinished(starting) && starting.status === 'ready';
+  const { chunks, sections, startsEarly } = await sectionsToStartFrom(starting, firstChunks, position, { finished });
   const blobs = contiguousBlobs(chunks);
   if (token !== state.openToken || (blobs.length === 0 && !claimsAudio(starting))) return;
   const problem = audioProblem(blobs);
@@ -105,10 +107,10 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   // Known once every section is read: at once, or when the rest have been.
   if (!startsEarly) state.playbackProblem = gapText(record, partCount(record), blobs.length);
   // A finished sarv opened with its first sections shows its whole length all the same.
-  const length = startsEarly && isFinished(record) && record.status === 'ready' ? record.duration : NaN;
+  const length = startsEarly && finished ? record.duration : NaN;
   // A seek beyond the sections read so far reads those that reach it, as an open there would.
-  const readUpTo = async (seconds) => contiguousBlobs((await sectionsToStartFrom(record.id, chunks, seconds)).chunks);
-  await page.player.open(blobs, { done: !startsEarly && isFinished(record), position, autoplay: false, length, readUpTo });
+  const readUpTo = async (seconds) => (await sectionsToStartFrom(starting, firstChunks, seconds, { finished })).sections;
+  await page.player.open(sections, { done: !startsEarly && isFinished(record), position, autoplay: false, length, readUpTo });
   if (token !== state.openToken) return;
   const firstPlays = await firstChecked;
   if (token !== state.openToken) return;

@@ -51,9 +51,9 @@ export class SarvRemovedError extends Error {
  */
 export const isSarvRemoved = (error) => /** @type {{name?: string}} */ (error)?.name === 'SarvRemovedError';
 
-/** All sections of one sarv: keys [id, 0] to [id, +∞]. */
-function sectionRange(id) {
-  return IDBKeyRange.bound([id, 0], [id, Infinity]);
+/** The sections of one sarv from index `from` on: keys [id, from] to [id, +∞]. */
+function sectionRange(id, from = 0) {
+  return IDBKeyRange.bound([id, from], [id, Infinity]);
 }
 
 /**
@@ -161,11 +161,12 @@ export function createLibraryStore(database, announce) {
     /**
      * The stored sections of one sarv in index order; empty when there are none.
      * @param {string} id
-     * @param {number} [count] at most this many, from the first
+     * @param {number} [count] at most this many
+     * @param {number} [from] the first index wanted
      * @returns {Promise<SectionChunk[]>}
      */
-    async getSections(id, count) {
-      return (await database).getAll('chunks', sectionRange(id), count);
+    async getSections(id, count, from = 0) {
+      return (await database).getAll('chunks', sectionRange(id, from), count);
     },
 
     /**

@@ -102,6 +102,19 @@ describe('saveSection', () => {
     expect(sections.find((chunk) => chunk.index === index).blob.size).toBe(headerSize + 48000 * (index + 1));
   });
 
+  it.each([
+    ['the first ones', [2], [0, 1]],
+    ['from an index on', [2, 3], [3, 4]],
+    ['from an index to the last', [undefined, 4], [4, 6]],
+    ['from a missing index on', [1, 5], [6]],
+  ])('getSections reads %s of one sarv only', async (_, [count, from], indices) => {
+    for (const id of ['a', 'ab']) {
+      await library.putSarv(sarv(id));
+      for (const index of [0, 1, 3, 4, 6]) await library.saveSection(sarv(id), index, wav());
+    }
+    expect((await library.getSections('a', count, from)).map((chunk) => [chunk.article, chunk.index])).toEqual(indices.map((index) => ['a', index]));
+  });
+
   it('keeps word timings only when given', async () => {
     const words = [[0, 0.4], [0.4, 0.9]];
     await library.putSarv(sarv('a'));

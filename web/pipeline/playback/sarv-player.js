@@ -1,4 +1,4 @@
-import { joinWavs, readyForJoining, silentSectionCount, wavDuration, wavsDuration } from '../sections/section-audio.js';
+import { isUnread, joinWavs, readyForJoining, silentSectionCount, wavDuration, wavsDuration } from '../sections/section-audio.js';
 
 /** Page-wide: the player that drives each audio element, for the element functions. */
 const players = new WeakMap();
@@ -46,6 +46,19 @@ function sectionAt(sections, seconds) {
     if (end > seconds) return index;
   }
   return sections.length;
+}
+
+/** Whether a section that was read plays at `seconds`. */
+function reaches(sections, seconds) {
+  const index = sectionAt(sections, seconds);
+  return index < sections.length && !isUnread(sections[index]);
+}
+
+/** The index of the first section from `from` on that was not read; the list's length when all were. */
+function readUntil(sections, from) {
+  let index = from;
+  while (index < sections.length && !isUnread(sections[index])) index++;
+  return index;
 }
 
 /** Seconds from the start to the start of section `index`. */
@@ -198,7 +211,7 @@ export class SarvPlayer {
     if (done && Number.isFinite(this.#length)) this.#length = wavsDuration(this.#sections);
     if (this.#seekPending && (done || this.#reaches(this.#targetPosition))) {
       const target = Number.isFinite(this.duration) ? Math.min(this.#targetPosition, this.duration) : this.#targetPosition;
-      return this.#load(target, this.#playIntent);
+      return this.#load(target, this.#playIntent, this.#seekLoadLength(target));
     }
     this.#announce();
     if (!this.#replacing && !this.#waiting && this.#sections.length > this.#loadedCount) this.#readyTheRest();
@@ -223,8 +236,9 @@ export class SarvPlayer {
 
   /**
    * Moves playback to a point of the sarv, within its whole length: at once within the loaded
-   * audio, else by loading every section it has when they reach that point (sections read
-   * elsewhere join only as whole runs, and a run's join is one short step), or once they arrive.
+   * audio, else by a load from there when the sections it has reach that point read (a finished
+   * sarv's load takes as much as an open there would; sections read elsewhere join only as whole
+   * runs, and a run's join is one short step), or once they arrive.
    * @param {number} seconds
    */
   seek(seconds) {
@@ -239,17 +253,22 @@ export class SarvPlayer {
     this.#waiting = false;
     if (this.#reaches(target)) {
       this.#seekPending = false;
-      this.#load(target, play).catch(this.#onError);
+      this.#load(target, play, this.#seekLoadLength(target)).catch(this.#onError);
       return;
     }
+    this.#waitForSections(target, play);
+  }
+
+  /** Waits silent at `target` for the sections that reach it, and has them read. */
+  #waitForSections(target, play) {
     // A load under way would end at the old place: it is overtaken, and the element waits silent.
     this.#loadCounter++;
     this.#seekPending = true;
     this.#replacing = true;
     this.#targetPosition = target;
     this.#playIntent = play;
-    audio.onloadedmetadata = null;
-    audio.pause();
+    this.#audio.onloadedmetadata = null;
+    this.#audio.pause();
     this.#announce();
     this.#readFor(target);
   }
@@ -260,7 +279,7 @@ export class SarvPlayer {
     const reading = this.#readUpTo?.(target);
     reading
       ?.then((read) => {
-        if (this.#seekPending && this.#sections === sections && read.length > sections.length) this.update(read, this.#done);
+        if (this.#seekPending && this.#sections === sections && reaches(read, target)) this.update(read, this.#done);
       })
       .catch(this.#onError);
   }
@@ -295,14 +314,17 @@ export class SarvPlayer {
     this.#sourceUrl = null;
   }
 
-  /** Whether the sections the player has reach `seconds` past their start. */
+  /** Whether the sections the player has reach `seconds` past their start, read. */
   #reaches(seconds) {
-    let total = 0;
-    for (const section of this.#sections) {
-      total += wavDuration(section);
-      if (total > seconds) return true;
-    }
-    return false;
+    return reaches(this.#sections, seconds);
+  }
+
+  /**
+   * How many sections the load of a seek takes: for a finished sarv, as an open there would, so
+   * that sections just read need not all be sliced before the sound; else all.
+   */
+  #seekLoadLength(target) {
+    return Number.isFinite(this.#length) ? firstLoadLength(this.#sections, target) : this.#sections.length;
   }
 
   #moreExpected() {
@@ -332,6 +354,8 @@ export class SarvPlayer {
     if (!this.#waiting || this.#replacing) return;
     if (this.#sections.length > this.#loadedCount) {
       this.#waiting = false;
+      // The next sections were not read: playback goes on once they are, as after a seek there.
+      if (isUnread(this.#sections[this.#loadedCount])) return this.#waitForSections(this.#audio.currentTime, true);
       await this.#load(this.#audio.currentTime, true);
     } else if (this.#done) {
       this.#waiting = false;
@@ -351,10 +375,11 @@ export class SarvPlayer {
     this.#replacing = true;
     this.#targetPosition = position;
     this.#playIntent = play;
-    const sections = this.#sections.slice(0, count);
+    const starting = sectionAt(this.#sections, position);
+    const sections = this.#sections.slice(0, Math.min(count, readUntil(this.#sections, starting)));
     // A long finished sarv need not join what comes before its starting point: it plays at once
     // from there, and a seek back loads again.
-    const silent = Number.isFinite(this.#length) ? silentSectionCount(sections, sectionAt(sections, position)) : 0;
+    const silent = Number.isFinite(this.#length) ? silentSectionCount(sections, starting) : 0;
     const joined = await joinWavs(sections, { silent });
     if (load !== this.#loadCounter) return;
 
@@ -372,13 +397,13 @@ export class SarvPlayer {
       // Readying the rest competes with the start of playback for the page and the browser: it
       // waits for the sound itself, which comes after the "playing" event. A sarv not played yet
       // is readied once it plays.
-      if (this.#sections.length > count) {
+      if (this.#sections.length > sections.length) {
         audio.addEventListener('playing', () => whenTimeMoves(audio).then(() => load === this.#loadCounter && this.#readyTheRest()), { once: true });
       }
     };
     if (this.#sourceUrl) this.#urls.revokeObjectURL(this.#sourceUrl);
     this.#sourceUrl = url;
-    this.#loadedCount = count;
+    this.#loadedCount = sections.length;
     this.#silentUntil = secondsBefore(sections, silent);
     audio.src = url;
     this.#announce();

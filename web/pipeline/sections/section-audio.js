@@ -107,6 +107,34 @@ export function sectionsInRun(samples, sizes) {
   return sections;
 }
 
+// Sections of a long finished sarv that were not read: their lengths are known only together.
+const unread = new WeakSet();
+
+/**
+ * Stand-ins for `count` stored sections that were not read, `seconds` long together: they give a
+ * list the right length in sections and in time, and a join can only leave them silent (see
+ * `silentSectionCount`). Each one's own length is a share of the whole, not its section's.
+ * @param {number} count
+ * @param {number} seconds
+ * @returns {{size: number}[]}
+ */
+export function unreadSections(count, seconds) {
+  const bytes = 2 * Math.max(0, Math.round(seconds * sectionRate));
+  const share = 2 * Math.floor(bytes / 2 / count);
+  return Array.from({ length: count }, (_, index) => {
+    const section = { size: headerSize + (index === count - 1 ? bytes - share * (count - 1) : share) };
+    unread.add(section);
+    return section;
+  });
+}
+
+/**
+ * Whether a section of a list stands for one that was not read.
+ * @param {object} section
+ * @returns {boolean}
+ */
+export const isUnread = (section) => unread.has(section);
+
 // Silence stands in for sections a join leaves out, in parts of this many zero bytes: one Blob
 // of them is made once, and every stand-in refers to it instead of holding bytes of its own.
 const silenceBlock = 4 << 20;
@@ -174,13 +202,13 @@ export async function readyForJoining(wavs, { wanted = () => true } = {}) {
   for (let start = 0; start < wavs.length; ) {
     if (!wanted()) return false;
     const run = joinedRunAt(wavs, start);
-    if (run) {
-      start += run.sections.length;
+    if (run || isUnread(wavs[start])) {
+      start += run ? run.sections.length : 1;
       continue;
     }
-    // A new run ends where one joined before begins.
+    // A new run ends where one joined before begins, or at a section not read.
     let end = start + 1;
-    while (end < Math.min(wavs.length, start + runLength) && !joinedRunAt(wavs, end)) end++;
+    while (end < Math.min(wavs.length, start + runLength) && !joinedRunAt(wavs, end) && !isUnread(wavs[end])) end++;
     const sections = wavs.slice(start, end);
     if (sections.length < runLength) sections.forEach(samplesOf);
     else runSamples.set(sections[0], { sections, samples: joinSamples(sections) });
