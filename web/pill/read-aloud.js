@@ -146,8 +146,10 @@ async function recordSections(page, item, parts, session, first, current) {
       },
     ),
   };
+  // Marks the record paused once its first store has settled, which a pause must follow.
+  const pauseRecord = () => Promise.resolve(saved.first).then(() => markSarvPaused(record));
   // A reading stopped before it got here must neither ask the voice nor show "Recording…" again.
-  if (!current()) return saved.first.then(() => markSarvPaused(record));
+  if (!current()) return pauseRecord();
   setPillMode(page, 'busy', 'Recording…');
   page.setMediaMetadata({ title: item.title, voiceName: voice.voiceName });
   // The bridge's sound cannot keep the pitch at another rate: the element sounds then.
@@ -156,8 +158,11 @@ async function recordSections(page, item, parts, session, first, current) {
   try {
     for (const [index, section] of parts.entries()) {
       const reply = await requestSection(section);
-      if (!current()) return Promise.resolve(saved.first).then(() => markSarvPaused(record));
-      if (index === 0 && bridged) page.bridge.begin(reply.samples);
+      if (!current()) return pauseRecord();
+      // The element, the WAV and the store wait until the first sound is rendered: on a busy
+      // machine they would compete with it.
+      if (index === 0 && bridged && page.bridge.begin(reply.samples)) await page.bridge.whenSounding();
+      if (!current()) return pauseRecord();
       pillLog('section', `${index + 1}/${parts.length}`, reply.backend, `${Math.round(reply.generationMs)}ms`);
 
       const wav = encodeWav(reply.samples);

@@ -17,6 +17,9 @@ const sectionRate = 24000;
 // buffers at the output's rate.
 const scheduleLeadSeconds = 10;
 
+// How long work waits for the start of the sound at most.
+const markerPatienceMs = 50;
+
 /** Page-wide: the bridge of each audio element, for the controls. */
 const bridges = new WeakMap();
 
@@ -117,6 +120,30 @@ export class SoundBridge {
     this.#nextPlace = 0;
     this.#schedule(samples);
     return true;
+  }
+
+  /**
+   * Resolves once the context has rendered the start of the sound (a silent marker that starts
+   * with it has ended), so that work which can wait leaves the machine to the first render; at
+   * once when the bridge is silent.
+   * @returns {Promise<void>}
+   */
+  whenSounding() {
+    const first = this.#scheduled[0];
+    if (!this.#active || !first) return Promise.resolve();
+    const context = this.#context;
+    const marker = context.createBufferSource();
+    marker.buffer = context.createBuffer(1, 1, context.sampleRate);
+    marker.connect(context.destination);
+    return new Promise((resolve) => {
+      marker.onended = () => {
+        marker.disconnect();
+        resolve();
+      };
+      // A context that stops running never ends the marker: the work goes on without it.
+      setTimeout(resolve, markerPatienceMs);
+      marker.start(first.at);
+    });
   }
 
   /**
