@@ -227,7 +227,7 @@ try {
 
 const ms = (values) => `${median(values).toFixed(0)} ms`;
 const main = figures.primary;
-console.log(`shortcut to audio playing, median of ${runs} rounds on the tiny voice, the selection offered as PRIMARY:`);
+console.log(`shortcut to audio sounding (its first sample rendered, or the element's "playing"), median of ${runs} rounds on the tiny voice, the selection offered as PRIMARY:`);
 console.log(`  the key's trip to the X server           ${ms(main.keyTrip)} (counted in the shortcut)`);
 console.log(`  shortcut (press to "capture-started")     ${ms(main.shortcut)}`);
 console.log(`  capture's own ("capture-started" to "speak")  ${ms(main.copy)}`);
@@ -236,8 +236,10 @@ console.log(`  planning and storing ("speak" to "Recording…") ${ms(main.prepar
 console.log(`  first section's synthesis (model's own)   ${ms(main.synthesis)}`);
 console.log(`  player's load (section ready to playing) ${ms(main.player)}`);
 console.log(`    of which the voice's answer and the WAV   ${ms(main.reply)}`);
-console.log(`    and the audio's start (handed to playing) ${ms(main.start)}`);
+console.log(`    and the audio's start (handed to sounding) ${ms(main.start)}`);
 console.log(`  total ${ms(main.total)}; everything but the synthesis ${ms(main.rest)}`);
+console.log(`  everything but the synthesis up to the sound handed to the audio system (the element's source set, or the ` +
+  `buffer source started), before the system's next render: ${ms(main.rest.map((rest, round) => rest - main.start[round]))}`);
 console.log(`the capture's share by where the selection comes from:`);
 for (const [mode, what] of Object.entries(modes)) {
   const f = figures[mode];
