@@ -65,6 +65,7 @@ export function markSarvPaused(record, error = stoppedText) {
 export function stopPillSession(page, { quietly = false } = {}) {
   page.sessionToken++;
   page.session = null;
+  page.bridge.stop();
   page.player.clear();
   page.elements.audio.removeAttribute('src');
   page.setMediaMetadata(null);
@@ -100,13 +101,20 @@ export async function recordAndPlay(page, item) {
 }
 
 /**
- * Stores one section of the pill's sarv. A record whose first store failed is stored first, so
- * that only a sarv that was stored and then removed refuses it.
+ * Stores one section of the pill's sarv. The record's first store runs beside the first section's
+ * recording; a record whose first store failed is stored again first, so that only a sarv that was
+ * stored and then removed refuses the section.
+ * @param {{record: boolean, first: Promise<boolean> | null}} saved whether the record is stored,
+ *   and its first store while that is under way
  * @returns {Promise<{record: object} | {removed: true}>} the record as stored, the caller's own
  *   when storing failed (logged), or that the sarv was removed
  */
 async function storeSection(record, index, wav, saved) {
   try {
+    if (saved.first) {
+      saved.record = await saved.first;
+      saved.first = null;
+    }
     if (!saved.record) {
       await putSarv(record);
       saved.record = true;
@@ -126,8 +134,11 @@ async function recordSections(page, item, parts, session, first, current) {
       { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
       { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
     );
+  // The record is stored while the first section is recorded: the first sound need not wait for
+  // the store, and the section's own store waits for it.
   const saved = {
-    record: await putSarv(record).then(
+    record: false,
+    first: putSarv(record).then(
       () => true,
       (error) => {
         logSaveFailure(error);
@@ -135,19 +146,27 @@ async function recordSections(page, item, parts, session, first, current) {
       },
     ),
   };
-  // A reading stopped while its record was being stored must neither ask the voice nor show
-  // "Recording…" again.
-  if (!current()) return markSarvPaused(record);
+  // Marks the record paused once its first store has settled, which a pause must follow.
+  const pauseRecord = () => Promise.resolve(saved.first).then(() => markSarvPaused(record));
+  // A reading stopped before it got here must neither ask the voice nor show "Recording…" again.
+  if (!current()) return pauseRecord();
   setPillMode(page, 'busy', 'Recording…');
   page.setMediaMetadata({ title: item.title, voiceName: voice.voiceName });
+  // The bridge's sound cannot keep the pitch at another rate: the element sounds then.
+  const bridged = page.speed === 1;
 
   try {
     for (const [index, section] of parts.entries()) {
       const reply = await requestSection(section);
-      if (!current()) return markSarvPaused(record);
+      if (!current()) return pauseRecord();
+      // The element, the WAV and the store wait until the first sound is rendered: on a busy
+      // machine they would compete with it.
+      if (index === 0 && bridged && page.bridge.begin(reply.samples)) await page.bridge.whenSounding();
+      if (!current()) return pauseRecord();
       pillLog('section', `${index + 1}/${parts.length}`, reply.backend, `${Math.round(reply.generationMs)}ms`);
 
       const wav = encodeWav(reply.samples);
+      if (index > 0) page.bridge.add(wav);
       // Played while it is being stored: the store's answer only brings the record up to date.
       const stored = storeSection(record, index, wav, saved);
       addRecordedSection(session, section, wav, index === parts.length - 1);
