@@ -9,7 +9,7 @@
 // the application's. The peer's audio goes to a pipe the bench reads (this machine has no sound
 // device): its first bytes are the moment espeak-ng would hand them to the sound device. Ours is
 // timed the same way: the moment the engine's audio thread renders the first sample of the reading
-// that is not silence (a probe on that thread, heard on the page's thread), or, where the audio
+// that is not silence (a probe on that thread reads the clock as it renders it), or, where the audio
 // element sounds, its "playing" event.
 import { execFileSync, spawn } from 'node:child_process';
 import { constants, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -64,7 +64,7 @@ const peerFigures = { total: [], voice: [], rest: [] };
 function soundProbe() {
   const probe = "registerProcessor('first-sound', class extends AudioWorkletProcessor {" +
     'process(inputs) { const samples = inputs[0][0];' +
-    ' if (samples && samples.some((sample) => sample !== 0)) { this.port.postMessage(0); return false; } return true; } });';
+    ' if (samples && samples.some((sample) => sample !== 0)) { this.port.postMessage(Date.now()); return false; } return true; } });';
   const probeUrl = URL.createObjectURL(new Blob([probe], { type: 'text/javascript' }));
   const ready = new WeakSet();
   const RealContext = window.AudioContext;
@@ -81,7 +81,7 @@ function soundProbe() {
       window.__onSoundStart?.();
       if (ready.has(this.context)) {
         const node = new AudioWorkletNode(this.context, 'first-sound', { numberOfOutputs: 0 });
-        node.port.onmessage = () => window.__onSound?.();
+        node.port.onmessage = ({ data }) => window.__onSound?.(data);
         this.connect(node);
       }
     }
@@ -139,9 +139,15 @@ try {
     const audio = document.getElementById('audio');
     audio.addEventListener('playing', () => { if (!audio.muted) window.__marks.playing ??= now(); });
     window.__onSoundStart = () => { window.__marks.handed ??= now(); };
-    window.__onSound = () => { window.__marks.playing ??= now(); };
+    window.__onSound = (renderedAt) => { window.__marks.playing ??= renderedAt; };
+    // The audio system's own buffer: the most a started sound waits for its first render.
+    const context = new AudioContext();
+    window.__audioBuffer = { seconds: context.baseLatency, rate: context.sampleRate };
+    context.close();
     return true;
   })()`);
+  const audioBuffer = await pill.evaluate('window.__audioBuffer');
+  console.log(`the audio context renders ${(audioBuffer.seconds * 1000).toFixed(1)} ms at a time at ${audioBuffer.rate} Hz`);
 
   /** One press on the application, the selection offered as PRIMARY or only copied. */
   async function ours(mode, text) {

@@ -31,6 +31,7 @@
  * @property {'idle' | 'busy' | 'message' | 'player'} mode
  * @property {ReturnType<typeof setTimeout> | undefined} messageTimer the pending return from a message
  * @property {(() => void) | null} messageAction what a click on the status runs
+ * @property {ReturnType<typeof setTimeout> | undefined} resizeTimer the held resize of the panel
  * @property {import('./pill-session.js').PillSession | null} session
  * @property {number} sessionToken raised by every stop and every start of a reading
  * @property {number} speed the playback rate
@@ -72,6 +73,7 @@ export function createPillPage({ elements, engine, storage, speed }) {
     mode: 'idle',
     messageTimer: undefined,
     messageAction: null,
+    resizeTimer: undefined,
     session: null,
     sessionToken: 0,
     speed,

@@ -95,9 +95,24 @@ export async function recordAndPlay(page, item) {
   const session = newPillSession(item.title, parts);
   page.session = session;
   const record = newSarvRecord(item, text, parts);
+  // The voice is asked for the first section before the recording lock is granted (a trip through
+  // the browser process, several ms on a busy machine), though not within the task that brought
+  // the text: a reading replaced in that same task asks the voice nothing.
+  await Promise.resolve();
+  const firstReply = current() ? requestSection(page, parts[0], current) : null;
+  // Its failure is met in the recording loop, or not at all when the reading is stopped first.
+  firstReply?.catch(() => {});
   // Held for the whole reading: the library window shows the sarv as being recorded and offers no
   // second recorder of it until the reading ends.
-  await whileRecording(record.id, () => recordSections(page, item, parts, session, record, current));
+  await whileRecording(record.id, () => recordSections(page, item, parts, session, record, current, firstReply));
+}
+
+/** Asks the page's voice for one section; its progress shows while the reading is current. */
+function requestSection(page, section, current) {
+  return page.engine.request(
+    { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
+    { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
+  );
 }
 
 /**
@@ -127,13 +142,8 @@ async function storeSection(record, index, wav, saved) {
   }
 }
 
-async function recordSections(page, item, parts, session, first, current) {
+async function recordSections(page, item, parts, session, first, current, firstReply) {
   let record = first;
-  const requestSection = (section) =>
-    page.engine.request(
-      { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
-      { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
-    );
   // The record is stored while the first section is recorded: the first sound need not wait for
   // the store, and the section's own store waits for it.
   const saved = {
@@ -148,7 +158,7 @@ async function recordSections(page, item, parts, session, first, current) {
   };
   // Marks the record paused once its first store has settled, which a pause must follow.
   const pauseRecord = () => Promise.resolve(saved.first).then(() => markSarvPaused(record));
-  // A reading stopped before it got here must neither ask the voice nor show "Recording…" again.
+  // A reading stopped before it got here shows no "Recording…" and asks for no more sections.
   if (!current()) return pauseRecord();
   setPillMode(page, 'busy', 'Recording…');
   page.setMediaMetadata({ title: item.title, voiceName: voice.voiceName });
@@ -157,7 +167,7 @@ async function recordSections(page, item, parts, session, first, current) {
 
   try {
     for (const [index, section] of parts.entries()) {
-      const reply = await requestSection(section);
+      const reply = await (index === 0 && firstReply ? firstReply : requestSection(page, section, current));
       if (!current()) return pauseRecord();
       // The element, the WAV and the store wait until the first sound is rendered: on a busy
       // machine they would compete with it.
