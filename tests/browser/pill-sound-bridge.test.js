@@ -71,9 +71,21 @@ describe('the pill sounds through its audio context first', () => {
     });
     expect(await page.evaluate(() => document.getElementById('audio').muted)).toBe(true);
 
-    // Paused a second into the sound: the element stands where the context's output stood, unmuted,
-    // and the bridge's sources have stopped.
+    // A second into the sound the track shows the place heard, not the muted element's, which
+    // started after the bridge.
     await page.waitForFunction(() => window.pageContext.currentTime > window.bufferSources[0].when + 1);
+    const shown = await page.evaluate(() => {
+      const audio = document.getElementById('audio');
+      audio.dispatchEvent(new Event('timeupdate'));
+      const heard = window.pageContext.getOutputTimestamp().contextTime - window.bufferSources[0].when;
+      const recorded = window.bufferSources.reduce((seconds, { samples, rate }) => seconds + samples.length / rate, 0);
+      const share = (id) => parseFloat(document.getElementById(id).style.width) / 100;
+      return { heard, track: (share('progress') / share('buffered')) * recorded };
+    });
+    expect(Math.abs(shown.track - shown.heard)).toBeLessThan(0.005);
+
+    // Paused there: the element stands where the context's output stood, unmuted, and the bridge's
+    // sources have stopped.
     const handOver = await page.evaluate(() => {
       const heard = window.pageContext.getOutputTimestamp().contextTime - window.bufferSources[0].when;
       document.getElementById('play').click();

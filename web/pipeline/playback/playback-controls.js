@@ -4,7 +4,7 @@
  * player), whether or not a sarv player drives the element.
  */
 import { playerOf } from './sarv-player.js';
-import { handOverSound } from './sound-bridge.js';
+import { bridgeOf, handOverSound } from './sound-bridge.js';
 
 /**
  * Playing as the page shows it: a player waiting for the next section, or
@@ -59,12 +59,13 @@ export function playbackDuration(audio) {
 }
 
 /**
- * Where playback is: the place a load under way starts from, else the element's time.
+ * Where playback is: the place heard while a sound bridge sounds, else the place a load under way
+ * starts from, else the element's time.
  * @param {HTMLMediaElement} audio
  * @returns {number} seconds
  */
 export function playbackTime(audio) {
-  return playerOf(audio)?.position ?? audio.currentTime;
+  return bridgeOf(audio)?.heard ?? playerOf(audio)?.position ?? audio.currentTime;
 }
 
 /**

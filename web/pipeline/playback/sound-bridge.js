@@ -105,6 +105,15 @@ export class SoundBridge {
   }
 
   /**
+   * Seconds into the sarv that the listener has heard while the bridge sounds: the muted element
+   * started after the bridge and runs that much behind.
+   * @returns {number | null} null when the bridge is silent
+   */
+  get heard() {
+    return this.#active ? this.#heardPlace() : null;
+  }
+
+  /**
    * Starts a reading's sound with its first section, when the context runs; the element is
    * muted from now on until the bridge stops.
    * @param {ArrayLike<number>} samples the first section as the voice gave them, at 24,000 Hz
