@@ -127,9 +127,12 @@ try {
     const now = () => performance.timeOrigin + performance.now();
     await __QUILLO_HOST__.listen('capture-started', () => { window.__marks.started = now(); });
     await __QUILLO_HOST__.listen('speak', () => { window.__marks.speak = now(); });
-    new MutationObserver(() => {
-      if (document.getElementById('status').textContent === 'Recording…') window.__marks.recording ??= now();
-    }).observe(document.getElementById('pill'), { subtree: true, childList: true, characterData: true });
+    // The reading asks the voice for its first section through the voice's worker.
+    const postMessage = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message, ...rest) {
+      if (message?.type === 'generate') window.__marks.asked ??= now();
+      return postMessage.call(this, message, ...rest);
+    };
     // The element takes a section as an object address; the bridge's first sound is a buffer source.
     const createObjectURL = URL.createObjectURL;
     URL.createObjectURL = (blob) => {
@@ -170,18 +173,18 @@ try {
     f.shortcut.push(marks.started - pressedAt);
     f.copy.push(marks.speak - marks.started);
     f.capture.push(marks.speak - pressedAt);
-    f.prepare.push(marks.recording - marks.speak);
+    f.prepare.push(marks.asked - marks.speak);
     f.synthesis.push(synthesis);
-    f.player.push(marks.playing - marks.recording - synthesis);
-    f.reply.push(marks.handed - marks.recording - synthesis);
+    f.player.push(marks.playing - marks.asked - synthesis);
+    f.reply.push(marks.handed - marks.asked - synthesis);
     f.start.push(marks.playing - marks.handed);
     f.total.push(total);
     f.rest.push(total - synthesis);
     const last = (key) => f[key].at(-1).toFixed(0);
     console.log(
       `  ${mode}: shortcut ${last('shortcut')} ms (the key's trip to the server ${last('keyTrip')} ms), ` +
-        `capture's own ${last('copy')} ms, planning and storing ${last('prepare')} ms, synthesis ${synthesis} ms, ` +
-        `player ${last('player')} ms (the voice's answer and the WAV ${last('reply')} ms, the audio's start ` +
+        `capture's own ${last('copy')} ms, planning ${last('prepare')} ms, synthesis ${synthesis} ms, ` +
+        `player ${last('player')} ms (the voice's answer ${last('reply')} ms, the audio's start ` +
         `${last('start')} ms); all but the synthesis ${last('rest')} ms`,
     );
     await waitForPillMode(pill, 'idle', 120000);
@@ -238,11 +241,11 @@ console.log(`  the key's trip to the X server           ${ms(main.keyTrip)} (cou
 console.log(`  shortcut (press to "capture-started")     ${ms(main.shortcut)}`);
 console.log(`  capture's own ("capture-started" to "speak")  ${ms(main.copy)}`);
 console.log(`  capture (press to "speak")                ${ms(main.capture)}`);
-console.log(`  planning and storing ("speak" to "Recording…") ${ms(main.prepare)}`);
+console.log(`  planning ("speak" to the voice asked)      ${ms(main.prepare)}`);
 console.log(`  first section's synthesis (model's own)   ${ms(main.synthesis)}`);
-console.log(`  player's load (section ready to playing) ${ms(main.player)}`);
-console.log(`    of which the voice's answer and the WAV   ${ms(main.reply)}`);
-console.log(`    and the audio's start (handed to sounding) ${ms(main.start)}`);
+console.log(`  after the synthesis to the sound            ${ms(main.player)}`);
+console.log(`    of which the voice's answer (to the sound handed to the audio system) ${ms(main.reply)}`);
+console.log(`    and the audio's start (handed to sounding)  ${ms(main.start)}`);
 console.log(`  total ${ms(main.total)}; everything but the synthesis ${ms(main.rest)}`);
 console.log(`  everything but the synthesis up to the sound handed to the audio system (the element's source set, or the ` +
   `buffer source started), before the system's next render: ${ms(main.rest.map((rest, round) => rest - main.start[round]))}`);
