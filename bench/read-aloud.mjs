@@ -7,7 +7,10 @@
 // same key is bound. The press is timed from the moment the key events leave a client already
 // connected to the X server, the way a keyboard's keys reach it: a key tool's own start-up is not
 // the application's. The peer's audio goes to a pipe the bench reads (this machine has no sound
-// device): its first bytes are the moment espeak-ng would hand them to the sound device.
+// device): its first bytes are the moment espeak-ng would hand them to the sound device. Ours is
+// timed the same way: the moment the engine's audio thread renders the first sample of the reading
+// that is not silence (a probe on that thread reads the clock as it renders it), or, where the audio
+// element sounds, its "playing" event.
 import { execFileSync, spawn } from 'node:child_process';
 import { constants, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { Socket } from 'node:net';
@@ -15,7 +18,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startModelHub } from '../tests/fixtures/model-hub.mjs';
 import { launchApp, pageUrls } from '../tests/support/app.mjs';
-import { PageSession, waitForPages } from '../tests/support/cdp.mjs';
+import { hostBridgeReady, PageSession, waitForPages } from '../tests/support/cdp.mjs';
 import { waitForPillMode, watchPill } from '../tests/support/pill-watch.mjs';
 import { startKeyPresser } from '../tests/support/key-presser.mjs';
 import { desktopTools } from '../tests/support/text-window.mjs';
@@ -53,6 +56,39 @@ const figures = Object.fromEntries(Object.keys(modes).map((mode) => [mode, {
 }]));
 const peerFigures = { total: [], voice: [], rest: [] };
 
+/**
+ * Runs in the pill before its scripts: every buffer source that starts a sound longer than a
+ * render quantum (the warm-up's is one) reports its start, and a probe on the audio thread reports
+ * when the first sample that is not silence is rendered.
+ */
+function soundProbe() {
+  const probe = "registerProcessor('first-sound', class extends AudioWorkletProcessor {" +
+    'process(inputs) { const samples = inputs[0][0];' +
+    ' if (samples && samples.some((sample) => sample !== 0)) { this.port.postMessage(Date.now()); return false; } return true; } });';
+  const probeUrl = URL.createObjectURL(new Blob([probe], { type: 'text/javascript' }));
+  const ready = new WeakSet();
+  const RealContext = window.AudioContext;
+  window.AudioContext = class extends RealContext {
+    constructor(...args) {
+      super(...args);
+      // The probe joins the source in the same task as its start, before the thread renders it.
+      this.audioWorklet.addModule(probeUrl).then(() => ready.add(this));
+    }
+  };
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    if (this.buffer?.length > 128) {
+      window.__onSoundStart?.();
+      if (ready.has(this.context)) {
+        const node = new AudioWorkletNode(this.context, 'first-sound', { numberOfOutputs: 0 });
+        node.port.onmessage = ({ data }) => window.__onSound?.(data);
+        this.connect(node);
+      }
+    }
+    return start.apply(this, args);
+  };
+}
+
 /** The first section's synthesis as the pill logged it, after `from` characters of its log. */
 const loggedSynthesis = (from) => Number(/\[pill\] section 1\/\d+ \w+ (\d+)ms/.exec(app.output.stderr.slice(from))?.[1] ?? NaN);
 
@@ -76,6 +112,14 @@ async function peerQuiet() {
 try {
   const pages = await waitForPages(app.port, pageUrls);
   const pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
+  // The probe on the audio thread is a worklet module of the bench's own, which the page's policy
+  // would refuse: the pill is loaded again without it, with the probe's set-up run before its scripts.
+  await pill.send('Page.enable');
+  await pill.send('Page.setBypassCSP', { enabled: true });
+  await pill.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${soundProbe})()` });
+  await pill.send('Page.reload');
+  await sleep(500);
+  await pill.evaluate(hostBridgeReady);
   await watchPill(pill);
   await waitForPillMode(pill, 'idle');
   await pill.evaluate(`(async () => {
@@ -83,18 +127,30 @@ try {
     const now = () => performance.timeOrigin + performance.now();
     await __QUILLO_HOST__.listen('capture-started', () => { window.__marks.started = now(); });
     await __QUILLO_HOST__.listen('speak', () => { window.__marks.speak = now(); });
-    new MutationObserver(() => {
-      if (document.getElementById('status').textContent === 'Recording…') window.__marks.recording ??= now();
-    }).observe(document.getElementById('pill'), { subtree: true, childList: true, characterData: true });
-    // The player takes the first section as an object address.
+    // The reading asks the voice for its first section through the voice's worker.
+    const postMessage = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message, ...rest) {
+      if (message?.type === 'generate') window.__marks.asked ??= now();
+      return postMessage.call(this, message, ...rest);
+    };
+    // The element takes a section as an object address; the bridge's first sound is a buffer source.
     const createObjectURL = URL.createObjectURL;
     URL.createObjectURL = (blob) => {
       window.__marks.handed ??= now();
       return createObjectURL.call(URL, blob);
     };
-    document.getElementById('audio').addEventListener('playing', () => { window.__marks.playing ??= now(); });
+    const audio = document.getElementById('audio');
+    audio.addEventListener('playing', () => { if (!audio.muted) window.__marks.playing ??= now(); });
+    window.__onSoundStart = () => { window.__marks.handed ??= now(); };
+    window.__onSound = (renderedAt) => { window.__marks.playing ??= renderedAt; };
+    // The audio system's own buffer: the most a started sound waits for its first render.
+    const context = new AudioContext();
+    window.__audioBuffer = { seconds: context.baseLatency, rate: context.sampleRate };
+    context.close();
     return true;
   })()`);
+  const audioBuffer = await pill.evaluate('window.__audioBuffer');
+  console.log(`the audio context renders ${(audioBuffer.seconds * 1000).toFixed(1)} ms at a time at ${audioBuffer.rate} Hz`);
 
   /** One press on the application, the selection offered as PRIMARY or only copied. */
   async function ours(mode, text) {
@@ -117,18 +173,18 @@ try {
     f.shortcut.push(marks.started - pressedAt);
     f.copy.push(marks.speak - marks.started);
     f.capture.push(marks.speak - pressedAt);
-    f.prepare.push(marks.recording - marks.speak);
+    f.prepare.push(marks.asked - marks.speak);
     f.synthesis.push(synthesis);
-    f.player.push(marks.playing - marks.recording - synthesis);
-    f.reply.push(marks.handed - marks.recording - synthesis);
+    f.player.push(marks.playing - marks.asked - synthesis);
+    f.reply.push(marks.handed - marks.asked - synthesis);
     f.start.push(marks.playing - marks.handed);
     f.total.push(total);
     f.rest.push(total - synthesis);
     const last = (key) => f[key].at(-1).toFixed(0);
     console.log(
       `  ${mode}: shortcut ${last('shortcut')} ms (the key's trip to the server ${last('keyTrip')} ms), ` +
-        `capture's own ${last('copy')} ms, planning and storing ${last('prepare')} ms, synthesis ${synthesis} ms, ` +
-        `player ${last('player')} ms (the voice's answer and the WAV ${last('reply')} ms, the audio's start ` +
+        `capture's own ${last('copy')} ms, planning ${last('prepare')} ms, synthesis ${synthesis} ms, ` +
+        `player ${last('player')} ms (the voice's answer ${last('reply')} ms, the audio's start ` +
         `${last('start')} ms); all but the synthesis ${last('rest')} ms`,
     );
     await waitForPillMode(pill, 'idle', 120000);
@@ -180,17 +236,19 @@ try {
 
 const ms = (values) => `${median(values).toFixed(0)} ms`;
 const main = figures.primary;
-console.log(`shortcut to audio playing, median of ${runs} rounds on the tiny voice, the selection offered as PRIMARY:`);
+console.log(`shortcut to audio sounding (its first sample rendered, or the element's "playing"), median of ${runs} rounds on the tiny voice, the selection offered as PRIMARY:`);
 console.log(`  the key's trip to the X server           ${ms(main.keyTrip)} (counted in the shortcut)`);
 console.log(`  shortcut (press to "capture-started")     ${ms(main.shortcut)}`);
 console.log(`  capture's own ("capture-started" to "speak")  ${ms(main.copy)}`);
 console.log(`  capture (press to "speak")                ${ms(main.capture)}`);
-console.log(`  planning and storing ("speak" to "Recording…") ${ms(main.prepare)}`);
+console.log(`  planning ("speak" to the voice asked)      ${ms(main.prepare)}`);
 console.log(`  first section's synthesis (model's own)   ${ms(main.synthesis)}`);
-console.log(`  player's load (section ready to playing) ${ms(main.player)}`);
-console.log(`    of which the voice's answer and the WAV   ${ms(main.reply)}`);
-console.log(`    and the audio's start (handed to playing) ${ms(main.start)}`);
+console.log(`  after the synthesis to the sound            ${ms(main.player)}`);
+console.log(`    of which the voice's answer (to the sound handed to the audio system) ${ms(main.reply)}`);
+console.log(`    and the audio's start (handed to sounding)  ${ms(main.start)}`);
 console.log(`  total ${ms(main.total)}; everything but the synthesis ${ms(main.rest)}`);
+console.log(`  everything but the synthesis up to the sound handed to the audio system (the element's source set, or the ` +
+  `buffer source started), before the system's next render: ${ms(main.rest.map((rest, round) => rest - main.start[round]))}`);
 console.log(`the capture's share by where the selection comes from:`);
 for (const [mode, what] of Object.entries(modes)) {
   const f = figures[mode];

@@ -107,6 +107,28 @@ describe('pill messages', () => {
     expect(await pillState(page)).toEqual({ mode: 'busy', status: 'Reading selection…', tooltip: 'Reading selection…', action: false });
   });
 
+  it('"capture-started" grows the panel only for a late answer; an answer within 50 ms takes it straight to its own size', async () => {
+    await idlePillOnPausedClock();
+    const failed = { code: 'empty', message: 'Select some text first.' };
+    const resizedSince = async (from) => (await commandCalls(page, 'resize_pill')).slice(from);
+    let from = (await commandCalls(page, 'resize_pill')).length;
+    await fireHostEvent(page, 'capture-started');
+    expect(await pillState(page)).toMatchObject({ mode: 'busy', status: 'Reading selection…' });
+    await pills.clock.runFor(49);
+    expect(await resizedSince(from)).toEqual([]);
+    await pills.clock.runFor(1);
+    expect(await resizedSince(from)).toEqual([sizes.busy]);
+    await fireHostEvent(page, 'capture-failed', failed);
+    await pills.clock.runFor(4000);
+
+    from = (await commandCalls(page, 'resize_pill')).length;
+    await fireHostEvent(page, 'capture-started');
+    await pills.clock.runFor(10);
+    await fireHostEvent(page, 'capture-failed', failed);
+    await pills.clock.runFor(100);
+    expect(await resizedSince(from)).toEqual([sizes.message]);
+  });
+
   it.each([
     ['capture-failed', { code: 'empty', message: 'Select some text first.' }, 'Select some text first.'],
     ['capture-failed', null, 'Select some text first.'],

@@ -13,6 +13,9 @@ import { recordAndPlay } from './read-aloud.js';
 /** Shown for a capture failure that carries no message of its own. */
 const fallbackCaptureMessage = 'Select some text first.';
 
+/** How long the panel keeps its size after "capture-started" while the capture's answer is awaited. */
+export const captureResizeDelay = 50;
+
 const stringOr = (value, fallback) => (typeof value === 'string' ? value : fallback);
 
 /**
@@ -55,7 +58,8 @@ export function listenToHost(page) {
       recordAndPlay(page, item);
     },
     'capture-started': () => {
-      if (!page.session) setPillMode(page, 'busy', 'Reading selection…');
+      // The selection mostly comes within a few ms: the panel grows for it only when it is late.
+      if (!page.session) setPillMode(page, 'busy', 'Reading selection…', { resizeAfter: captureResizeDelay });
     },
     'capture-failed': (payload) => showCaptureFailure(page, payload),
     'report-busy': () => reportBusy(page, true),

@@ -10,6 +10,7 @@ import { warmAudioSystem, warmMediaPipeline } from '../pipeline/playback/audio-s
 import { bindMediaSession } from '../pipeline/playback/media-session.js';
 import { togglePlayback } from '../pipeline/playback/playback-controls.js';
 import { SarvPlayer } from '../pipeline/playback/sarv-player.js';
+import { SoundBridge, startAudioContext } from '../pipeline/playback/sound-bridge.js';
 import { SpeechEngine } from '../speech/speech-engine.js';
 import { startBusyReporting } from './busy-report.js';
 import { listenToHost } from './host-events.js';
@@ -30,6 +31,7 @@ const { audio } = elements;
 if (insideApp()) labelReadShortcut(elements.sarv, platformWords.readShortcut);
 const page = createPillPage({ elements, engine: SpeechEngine(), storage: localStorage, speed: readPillSpeed(localStorage) });
 page.player = new SarvPlayer(audio, { onChange: () => renderPill(page) });
+page.bridge = new SoundBridge(audio, startAudioContext(window));
 page.setMediaMetadata = bindMediaSession(audio);
 for (const type of ['play', 'pause', 'timeupdate', 'ratechange']) audio.addEventListener(type, () => renderPill(page));
 
@@ -44,6 +46,7 @@ startBusyReporting(page);
 listenToHost(page);
 prepareVoice(page);
 // What the first reading's sound would wait for beyond the voice, readied once at start rather
-// than after the first press: the engine's audio system and its media pipeline.
+// than after the first press: the engine's audio system and its media pipeline (the audio
+// context above runs from the start for the same reason).
 warmAudioSystem(window);
 warmMediaPipeline(document);

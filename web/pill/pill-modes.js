@@ -16,11 +16,17 @@ export const messageDuration = 4000;
  * Shows a mode with a status text. Only a change of mode asks the host to
  * resize the panel; the resize is not awaited, and its failure reaches the
  * page's rejection log.
+ *
+ * With `resizeAfter`, the resize is held back that many ms, or until the
+ * next call shows the same mode, and a call that shows another mode sends
+ * only its own size: resizing the panel makes the host and the engine redraw
+ * the window, which holds back an answer that is only a few ms away.
  * @param {import('./pill-page.js').PillPage} page
  * @param {keyof typeof pillModeSizes} mode
  * @param {string} [text]
+ * @param {{ resizeAfter?: number }} [options]
  */
-export function setPillMode(page, mode, text = '') {
+export function setPillMode(page, mode, text = '', { resizeAfter = 0 } = {}) {
   const { pill, status } = page.elements;
   clearTimeout(page.messageTimer);
   page.messageTimer = undefined;
@@ -28,13 +34,25 @@ export function setPillMode(page, mode, text = '') {
   status.classList.remove('action');
   status.textContent = text;
   status.title = text;
+  const heldResize = page.resizeTimer;
+  clearTimeout(heldResize);
+  page.resizeTimer = undefined;
   if (mode !== page.mode) {
     page.mode = mode;
     pill.dataset.mode = mode;
-    const { width, height } = pillModeSizes[mode];
-    invokeCommand('resize_pill', { width, height });
+    if (resizeAfter > 0) page.resizeTimer = setTimeout(() => resizePanel(page), resizeAfter);
+    else resizePanel(page);
+  } else if (heldResize !== undefined) {
+    resizePanel(page);
   }
   renderPill(page);
+}
+
+/** Asks the host for the panel size of the page's mode. */
+function resizePanel(page) {
+  page.resizeTimer = undefined;
+  const { width, height } = pillModeSizes[page.mode];
+  invokeCommand('resize_pill', { width, height });
 }
 
 /**

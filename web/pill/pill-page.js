@@ -24,11 +24,14 @@
  * @property {PillElements} elements
  * @property {{ request: Function, stop: Function }} engine the page's SpeechEngine
  * @property {import('../pipeline/playback/sarv-player.js').SarvPlayer} player
+ * @property {import('../pipeline/playback/sound-bridge.js').SoundBridge} bridge sounds a reading
+ *   from its first section while the player's element, muted, keeps the timeline
  * @property {(sarv?: {title: string, voiceName: string} | null) => void} setMediaMetadata
  * @property {Storage | null} storage where the playback speed is kept
  * @property {'idle' | 'busy' | 'message' | 'player'} mode
  * @property {ReturnType<typeof setTimeout> | undefined} messageTimer the pending return from a message
  * @property {(() => void) | null} messageAction what a click on the status runs
+ * @property {ReturnType<typeof setTimeout> | undefined} resizeTimer the held resize of the panel
  * @property {import('./pill-session.js').PillSession | null} session
  * @property {number} sessionToken raised by every stop and every start of a reading
  * @property {number} speed the playback rate
@@ -56,7 +59,7 @@ export function findPillElements(document) {
 /**
  * The state of a freshly loaded pill page.
  * @param {Pick<PillPage, 'elements' | 'engine' | 'storage' | 'speed'>} parts
- * @returns {PillPage} without `player` and `setMediaMetadata`, which the
+ * @returns {PillPage} without `player`, `bridge` and `setMediaMetadata`, which the
  *   page adds once they exist (the player's change callback needs the page)
  */
 export function createPillPage({ elements, engine, storage, speed }) {
@@ -64,11 +67,13 @@ export function createPillPage({ elements, engine, storage, speed }) {
     elements,
     engine,
     player: /** @type {any} */ (null),
+    bridge: /** @type {any} */ (null),
     setMediaMetadata: () => {},
     storage,
     mode: 'idle',
     messageTimer: undefined,
     messageAction: null,
+    resizeTimer: undefined,
     session: null,
     sessionToken: 0,
     speed,

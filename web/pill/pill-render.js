@@ -1,4 +1,4 @@
-import { isPlaying } from '../pipeline/playback/playback-controls.js';
+import { isPlaying, playbackTime } from '../pipeline/playback/playback-controls.js';
 import { estimatedTotalSeconds } from './pill-session.js';
 
 const percentOf = (part, total) => `${Math.min(100, (100 * part) / total)}%`;
@@ -18,7 +18,7 @@ export function renderPill(page) {
   const { session } = page;
   if (!session) return;
   const total = Math.max(estimatedTotalSeconds(session), 0.01);
-  progress.style.width = percentOf(page.player.position, total);
+  progress.style.width = percentOf(playbackTime(audio), total);
   buffered.style.width = percentOf(session.seconds, total);
   track.title = session.title;
 }

@@ -65,6 +65,7 @@ export function markSarvPaused(record, error = stoppedText) {
 export function stopPillSession(page, { quietly = false } = {}) {
   page.sessionToken++;
   page.session = null;
+  page.bridge.stop();
   page.player.clear();
   page.elements.audio.removeAttribute('src');
   page.setMediaMetadata(null);
@@ -94,19 +95,41 @@ export async function recordAndPlay(page, item) {
   const session = newPillSession(item.title, parts);
   page.session = session;
   const record = newSarvRecord(item, text, parts);
+  // The voice is asked for the first section before the recording lock is granted (a trip through
+  // the browser process, several ms on a busy machine), though not within the task that brought
+  // the text: a reading replaced in that same task asks the voice nothing.
+  await Promise.resolve();
+  const firstReply = current() ? requestSection(page, parts[0], current) : null;
+  // Its failure is met in the recording loop, or not at all when the reading is stopped first.
+  firstReply?.catch(() => {});
   // Held for the whole reading: the library window shows the sarv as being recorded and offers no
   // second recorder of it until the reading ends.
-  await whileRecording(record.id, () => recordSections(page, item, parts, session, record, current));
+  await whileRecording(record.id, () => recordSections(page, item, parts, session, record, current, firstReply));
+}
+
+/** Asks the page's voice for one section; its progress shows while the reading is current. */
+function requestSection(page, section, current) {
+  return page.engine.request(
+    { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
+    { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
+  );
 }
 
 /**
- * Stores one section of the pill's sarv. A record whose first store failed is stored first, so
- * that only a sarv that was stored and then removed refuses it.
+ * Stores one section of the pill's sarv. The record's first store runs beside the first section's
+ * recording; a record whose first store failed is stored again first, so that only a sarv that was
+ * stored and then removed refuses the section.
+ * @param {{record: boolean, first: Promise<boolean> | null}} saved whether the record is stored,
+ *   and its first store while that is under way
  * @returns {Promise<{record: object} | {removed: true}>} the record as stored, the caller's own
  *   when storing failed (logged), or that the sarv was removed
  */
 async function storeSection(record, index, wav, saved) {
   try {
+    if (saved.first) {
+      saved.record = await saved.first;
+      saved.first = null;
+    }
     if (!saved.record) {
       await putSarv(record);
       saved.record = true;
@@ -119,15 +142,13 @@ async function storeSection(record, index, wav, saved) {
   }
 }
 
-async function recordSections(page, item, parts, session, first, current) {
+async function recordSections(page, item, parts, session, first, current, firstReply) {
   let record = first;
-  const requestSection = (section) =>
-    page.engine.request(
-      { type: 'generate', text: section, voice: voice.voice, engine: 'auto' },
-      { onProgress: (progress) => current() && showVoiceProgress(page, progress) },
-    );
+  // The record is stored while the first section is recorded: the first sound need not wait for
+  // the store, and the section's own store waits for it.
   const saved = {
-    record: await putSarv(record).then(
+    record: false,
+    first: putSarv(record).then(
       () => true,
       (error) => {
         logSaveFailure(error);
@@ -135,19 +156,27 @@ async function recordSections(page, item, parts, session, first, current) {
       },
     ),
   };
-  // A reading stopped while its record was being stored must neither ask the voice nor show
-  // "Recording…" again.
-  if (!current()) return markSarvPaused(record);
+  // Marks the record paused once its first store has settled, which a pause must follow.
+  const pauseRecord = () => Promise.resolve(saved.first).then(() => markSarvPaused(record));
+  // A reading stopped before it got here shows no "Recording…" and asks for no more sections.
+  if (!current()) return pauseRecord();
   setPillMode(page, 'busy', 'Recording…');
   page.setMediaMetadata({ title: item.title, voiceName: voice.voiceName });
+  // The bridge's sound cannot keep the pitch at another rate: the element sounds then.
+  const bridged = page.speed === 1;
 
   try {
     for (const [index, section] of parts.entries()) {
-      const reply = await requestSection(section);
-      if (!current()) return markSarvPaused(record);
+      const reply = await (index === 0 && firstReply ? firstReply : requestSection(page, section, current));
+      if (!current()) return pauseRecord();
+      // The element, the WAV and the store wait until the first sound is rendered: on a busy
+      // machine they would compete with it.
+      if (index === 0 && bridged && page.bridge.begin(reply.samples)) await page.bridge.whenSounding();
+      if (!current()) return pauseRecord();
       pillLog('section', `${index + 1}/${parts.length}`, reply.backend, `${Math.round(reply.generationMs)}ms`);
 
       const wav = encodeWav(reply.samples);
+      if (index > 0) page.bridge.add(wav);
       // Played while it is being stored: the store's answer only brings the record up to date.
       const stored = storeSection(record, index, wav, saved);
       addRecordedSection(session, section, wav, index === parts.length - 1);

@@ -2,6 +2,7 @@
  * The player-mode controls of the pill and the end of a reading.
  */
 import { togglePlayback } from '../pipeline/playback/playback-controls.js';
+import { handOverSound } from '../pipeline/playback/sound-bridge.js';
 import { nextPillSpeed, speedLabel, speedStorageKey } from './playback-speed.js';
 import { stopPillSession } from './read-aloud.js';
 import { estimatedTotalSeconds } from './pill-session.js';
@@ -21,6 +22,7 @@ export const endLinger = 1500;
 function seekToClick(page, click) {
   const { audio, track } = page.elements;
   if (!page.session || !Number.isFinite(audio.duration)) return;
+  handOverSound(audio);
   const bounds = track.getBoundingClientRect();
   const target = ((click.clientX - bounds.left) / bounds.width) * estimatedTotalSeconds(page.session);
   audio.currentTime = Math.max(0, Math.min(target, audio.duration - endMargin));
@@ -31,6 +33,7 @@ function seekToClick(page, click) {
  * @param {import('./pill-page.js').PillPage} page
  */
 function cycleSpeed(page) {
+  handOverSound(page.elements.audio);
   const speed = nextPillSpeed(page.speed);
   page.speed = speed;
   page.storage?.setItem(speedStorageKey, String(speed));
@@ -60,6 +63,7 @@ export function bindTransport(page) {
   const { audio, back, play, speed, track, close } = page.elements;
   play.addEventListener('click', () => togglePlayback(audio).catch(() => {}));
   back.addEventListener('click', () => {
+    handOverSound(audio);
     audio.currentTime = Math.max(0, audio.currentTime - backStep);
   });
   speed.addEventListener('click', () => cycleSpeed(page));

@@ -4,6 +4,7 @@
  * player), whether or not a sarv player drives the element.
  */
 import { playerOf } from './sarv-player.js';
+import { bridgeOf, handOverSound } from './sound-bridge.js';
 
 /**
  * Playing as the page shows it: a player waiting for the next section, or
@@ -20,6 +21,7 @@ export function isPlaying(audio) {
  * @param {HTMLMediaElement} audio
  */
 export function pausePlayback(audio) {
+  handOverSound(audio);
   playerOf(audio)?.cancelWait();
   audio.pause();
 }
@@ -30,6 +32,7 @@ export function pausePlayback(audio) {
  * @returns {Promise<void>} rejects when the element refuses to play
  */
 export function startPlayback(audio) {
+  handOverSound(audio);
   const player = playerOf(audio);
   return player ? player.start() : audio.play();
 }
@@ -56,12 +59,13 @@ export function playbackDuration(audio) {
 }
 
 /**
- * Where playback is: the place a load under way starts from, else the element's time.
+ * Where playback is: the place heard while a sound bridge sounds, else the place a load under way
+ * starts from, else the element's time.
  * @param {HTMLMediaElement} audio
  * @returns {number} seconds
  */
 export function playbackTime(audio) {
-  return playerOf(audio)?.position ?? audio.currentTime;
+  return bridgeOf(audio)?.heard ?? playerOf(audio)?.position ?? audio.currentTime;
 }
 
 /**
@@ -71,6 +75,7 @@ export function playbackTime(audio) {
  * @param {number} seconds
  */
 export function seekPlayback(audio, seconds) {
+  handOverSound(audio);
   const player = playerOf(audio);
   if (player) player.seek(seconds);
   else audio.currentTime = seconds;
