@@ -3,6 +3,7 @@ import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import tailwindcss from '@tailwindcss/vite';
 import { legacyCssBuild } from './tools/legacy-css/legacy-css.mjs';
+import { entryFirst } from './tools/page-head/entry-first.mjs';
 import { phonemizerOnDemand } from './tools/speech-build/phonemizer-on-demand.mjs';
 import { runtimeLoaderOutside } from './tools/speech-build/runtime-loader-outside.mjs';
 
@@ -23,7 +24,7 @@ export default defineConfig({
   base: '/',
   publicDir: resolve(root, 'public'),
   define: deploymentDefines,
-  plugins: [tailwindcss(), legacyCssBuild(), phonemizerOnDemand(), runtimeLoaderOutside()],
+  plugins: [tailwindcss(), legacyCssBuild(), entryFirst(), phonemizerOnDemand(), runtimeLoaderOutside()],
   build: {
     // Qt WebEngine 6.4 runs Chromium 102.
     target: 'chrome102',

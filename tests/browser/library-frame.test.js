@@ -161,6 +161,26 @@ describe('start-up', () => {
     expect(await page.evaluate(() => window.platformAtFirstAudioListener)).toBe('mac');
   });
 
+  it('the style sheet knows the host from the first layout: in the application without the system font names of other systems', async () => {
+    // Before the page's module runs: once the document is parsed, and the style sheet in.
+    const fontAtParse = () =>
+      document.addEventListener('readystatechange', () => {
+        if (document.readyState !== 'interactive') return;
+        const look = () => (window.fontAtParse = getComputedStyle(document.body).fontFamily);
+        const sheet = document.querySelector('link[rel=stylesheet]');
+        if (sheet.sheet) look();
+        else sheet.addEventListener('load', look);
+      });
+    for (const inApp of [true, false]) {
+      const page = await library.openLibrary({ inApp, beforeLoad: fontAtParse });
+      await firstViewShown(page);
+      const font = await page.evaluate(() => window.fontAtParse);
+      expect(font.startsWith('Roboto, "Noto Sans", Arial, sans-serif'), `${inApp}: ${font}`).toBe(inApp);
+      expect(font.includes('BlinkMacSystemFont'), `${inApp}: ${font}`).toBe(!inApp);
+      await page.close();
+    }
+  });
+
   it('in a browser: no data-platform, the web-only parts shown and the tab-only key hint', async () => {
     const page = await library.openLibrary({ inApp: false });
     await firstViewShown(page);

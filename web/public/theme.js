@@ -21,6 +21,9 @@
     if (meta) meta.setAttribute('content', theme === 'dark' ? '#161614' : '#fbeee2');
   }
 
+  // The host is known before the first layout, so that the style sheet's host-specific fonts are
+  // the ones that layout uses (the page's module sets the same value later).
+  root.setAttribute('data-host', '__QUILLO_HOST__' in window ? 'app' : 'browser');
   apply();
   if (prefersDark) prefersDark.addEventListener('change', apply);
   window.addEventListener('storage', apply);
