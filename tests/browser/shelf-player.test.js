@@ -713,15 +713,18 @@ describe('player view', () => {
 
   // Past its middle, a finished sarv's stored length less its last sections' tells where they
   // start: only those are read on the page, and what comes before plays as silence.
+  // Sections of a quarter second, the first 32 of `firstSeconds` each.
   it.each([
-    { case: 'before its middle', position: 10, lastOnly: false },
-    { case: 'past its middle', position: 40, lastOnly: true },
-  ])('a long sarv resumed $case reads on the page only the sections that reach past its position, plays the section there, and a worker, ended once it answers, reads the rest', async ({ position, lastOnly }) => {
+    { case: 'before its middle', position: 10, firstSeconds: 0.25, sectionThere: 40, lastReads: 0 },
+    { case: 'past its middle', position: 40, firstSeconds: 0.25, sectionThere: 160, lastReads: 1 },
+    { case: 'past its middle, its first sections longer than the rest', position: 60, firstSeconds: 1, sectionThere: 144, lastReads: 3 },
+  ])('a long sarv resumed $case reads on the page only the sections that reach past its position, plays the section there, and a worker, ended once it answers, reads the rest', async ({ position, firstSeconds, sectionThere, lastReads }) => {
     const page = await shelfPage();
-    const result = await page.evaluate(async (position) => {
-      const { storeSarv, reload, actions, state, page: objects, library, until, watchWorkers } = window.shelf;
+    const result = await page.evaluate(async ([position, firstSeconds, sectionThere]) => {
+      const { storeSarv, reload, actions, state, page: objects, library, until, watchWorkers, sectionWav } = window.shelf;
       const indices = Array.from({ length: 200 }, (_, index) => index);
-      const sarv = await storeSarv({ title: 'Long', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices, 0.25);
+      let sarv = await storeSarv({ title: 'Long', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices.slice(0, 32), firstSeconds);
+      for (const index of indices.slice(32)) sarv = await library.saveSection(sarv, index, sectionWav(0.25, index));
       // Past what the first 32 quarter-second sections reach with the player's lead.
       await library.patchSarv(sarv.id, { position });
       await reload();
@@ -736,9 +739,9 @@ describe('player view', () => {
         await actions.playSarv(state.librarySarvs[0]);
         await until(() => !objects.audio.paused && objects.audio.currentTime >= position, 'playback from the stored position');
         const readsToPlay = [...pageReads];
-        // The section playing there is the one stored for that place: 4 sections a second.
+        // The section playing there is the one stored for that place.
         const source = new Uint8Array(await (await fetch(objects.audio.src)).arrayBuffer());
-        const [stored] = await library.getSections(sarv.id, 1, position * 4);
+        const [stored] = await library.getSections(sarv.id, 1, sectionThere);
         const expected = new Uint8Array(await stored.blob.arrayBuffer()).subarray(44, 44 + 4800);
         const at = 44 + position * 48000;
         const heard = source.subarray(at, at + 4800);
@@ -758,16 +761,24 @@ describe('player view', () => {
         IDBObjectStore.prototype.getAll = getAll;
         restore();
       }
-    }, position);
+    }, [position, firstSeconds, sectionThere]);
     expect(result.pageReads[0]).toEqual({ from: 0, count: 32 });
     const later = result.pageReads.slice(1);
-    expect(later.every(({ from, count }) => count < 200 && (lastOnly ? from > 32 && from <= position * 4 && from + count === 200 : from === 0))).toBe(true);
-    expect(later.length).toBeGreaterThan(0);
+    if (lastReads === 0) {
+      expect(later.length).toBeGreaterThan(0);
+      expect(later.every(({ from, count }) => from === 0 && count < 200)).toBe(true);
+    } else {
+      // Read from the end back, each read just before the one after it, to the section there.
+      expect(later).toHaveLength(lastReads);
+      const reached = later.reduce((end, { from, count }) => (from + count === end ? from : NaN), 200);
+      expect(reached).toBeGreaterThan(32);
+      expect(reached).toBeLessThanOrEqual(sectionThere);
+    }
     expect(result).toMatchObject({
       sameSamples: true,
-      lengthShown: 50,
+      lengthShown: 32 * firstSeconds + 42,
       readingsEnded: [true],
-      downloadSamples: 200 * 12000,
+      downloadSamples: 32 * firstSeconds * 48000 + 168 * 12000,
       readerSections: 200,
       status: '',
     });

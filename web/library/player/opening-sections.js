@@ -10,6 +10,8 @@ import { unplayableTexts } from './player-rules.js';
 // Enough sections to start a long sarv from, if they reach past its starting point.
 export const firstSectionCount = 32;
 const startingLead = 30;
+// Sections read beyond those that the first ones' lengths suggest reach back to a position.
+const lastSectionsMargin = 16;
 
 /** Whether the sections reach `startingLead` seconds beyond the position. */
 function reachesBeyond(blobs, position) {
@@ -40,22 +42,34 @@ export function audioProblem(blobs) {
  * The sections of a finished sarv from about `position` to its end, with the first ones and
  * stand-ins for those between: the sarv's stored length less the length of its last sections
  * tells where they start, so a place far into a long sarv needs only the sections after it read.
- * Null when what was read does not bear that out (sections of other lengths than the first
- * ones, a gap, a length stored that they do not match): the sections before are read then.
+ * They are read from the end back, as many as the first ones' lengths suggest and a margin, and
+ * more the same way while they start after the position. Null when what was read does not bear
+ * that out (a gap, audio that is not a section, a stored length they do not match): the
+ * sections before the position are read then.
  * @returns {Promise<{chunks: object[], sections: Array<Blob | {size: number}>} | null>}
  */
 async function lastSectionsFrom(record, firstChunks, position) {
   const first = contiguousBlobs(firstChunks);
   const firstSeconds = wavsDuration(first);
-  const estimate = Math.floor((position * first.length) / firstSeconds);
-  // A margin before the estimate, for sections somewhat longer than the first ones.
-  const from = Math.min(record.completed - 1, Math.max(first.length, estimate - (firstSectionCount + Math.ceil(estimate / 50))));
-  const last = await getSections(record.id, record.completed - from, from);
-  const blobs = contiguousBlobs(last.map((chunk) => ({ ...chunk, index: chunk.index - from })));
-  if (blobs.length !== record.completed - from || audioProblem(blobs)) return null;
-  const between = record.duration - wavsDuration(blobs) - firstSeconds;
+  let from = record.completed;
+  let starts = record.duration;
+  let last = [];
+  let blobs = [];
+  while (starts > position) {
+    if (from <= first.length) return null;
+    const wanted = Math.ceil(((starts - position) * first.length) / firstSeconds);
+    const next = Math.max(first.length, from - wanted - lastSectionsMargin - Math.ceil(wanted / 32));
+    const read = await getSections(record.id, from - next, next);
+    const readBlobs = contiguousBlobs(read.map((chunk) => ({ ...chunk, index: chunk.index - next })));
+    if (readBlobs.length !== from - next || audioProblem(readBlobs)) return null;
+    last = [...read, ...last];
+    blobs = [...readBlobs, ...blobs];
+    starts -= wavsDuration(readBlobs);
+    from = next;
+  }
+  const between = starts - firstSeconds;
   // A millisecond covers the sums' rounding: the stored length is the same sum, in index order.
-  if (between < -0.001 || firstSeconds + between > position) return null;
+  if (between < -0.001) return null;
   return { chunks: [...firstChunks, ...last], sections: [...first, ...unreadSections(from - first.length, between), ...blobs] };
 }
 
