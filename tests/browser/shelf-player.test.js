@@ -784,6 +784,43 @@ describe('player view', () => {
     });
   });
 
+  it('a seek right after an open from the shelf plays first: the reader’s text and the read of the later sections wait for its sound', async () => {
+    const page = await shelfPage();
+    const result = await page.evaluate(async () => {
+      const { storeSarv, reload, actions, page: objects, until, watchWorkers, toShelfRecord } = window.shelf;
+      const indices = Array.from({ length: 200 }, (_, index) => index);
+      const sarv = await storeSarv({ title: 'Long', status: 'ready', parts: indices.map(() => 'Part.'), created: 1 }, indices, 0.25);
+      await reload();
+      // Where the element is when the reader gets its text and when the rest's read starts.
+      const at = [];
+      const { workers, restore } = watchWorkers();
+      const { Worker } = window;
+      window.Worker = class extends Worker {
+        constructor(...args) {
+          super(...args);
+          at.push(['rest read', objects.audio.currentTime]);
+        }
+      };
+      const push = window.calls.push.bind(window.calls);
+      window.calls.push = (call) => (call.name === 'reader.set' && at.push(['reader set', objects.audio.currentTime]), push(call));
+      // The seek as the open starts to play, before any of the open's later work.
+      objects.audio.addEventListener('playing', () => objects.player.seek(45), { once: true });
+      try {
+        // As the shelf gives it: the reader's text comes from the whole record, read after the sound.
+        await actions.playSarv(toShelfRecord(sarv));
+        await until(() => workers.length > 0 && at.length === 2, 'the reader and the rest');
+        console.log(JSON.stringify(at));
+        return at.map(([what, time]) => [what, time > 45 && time < 46]);
+      } finally {
+        restore();
+      }
+    });
+    expect(result).toEqual([
+      ['reader set', true],
+      ['rest read', true],
+    ]);
+  });
+
   it('switching sarvs never shows the Download link on the previous sarv’s revoked address', async () => {
     const page = await shelfPage();
     const stale = await page.evaluate(async () => {

@@ -9,7 +9,7 @@
  */
 import { getSections } from '../../pipeline/library/library.js';
 import { startPlayback, togglePlayback } from '../../pipeline/playback/playback-controls.js';
-import { whenPlaying } from '../../pipeline/playback/sarv-player.js';
+import { whenPlaying, whenTimeMoves } from '../../pipeline/playback/sarv-player.js';
 import { readSectionRuns } from '../../pipeline/sections/section-runs.js';
 import { joinWavs, readyForJoining } from '../../pipeline/sections/section-audio.js';
 import { contiguousBlobs } from '../../pipeline/sections/section-summary.js';
@@ -137,6 +137,11 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
   actions.renderLibrary();
   const open = fromShelf ? wholeOpenRecord(await wholeRecord(), record, token) : record;
   if (!open) return;
+  // A load begun since (a seek right after the open) has the page's thread, the database and the
+  // browser's Blob registry first: the reader's layout from the whole record and the rest's read
+  // wait for its sound.
+  await loadUnderWay();
+  if (token !== state.openToken) return;
   if (fromShelf) page.readerView?.set(open, chunks);
   // What the sarv before this one left, its audio and its reader, is garbage by now.
   page.collectGarbage?.();
@@ -146,6 +151,19 @@ async function openInPlayer(given, { autoplay = true, navigate = true }, reopeni
     .then(() => token === state.openToken && startsEarly && readTheRest(open, chunks, token))
     .then(() => token === state.openToken && prepareDownload(open, token))
     .catch((error) => setStatusMessage(error.message, true));
+}
+
+// How long the work after an open waits at most for a load begun since: a seek that waits for
+// sections still being recorded may wait long.
+const loadPatienceMs = 1000;
+
+/**
+ * Resolves once the player's audio is under way: a load has its sound (or `loadPatienceMs` have
+ * passed), and a loaded source that plays has its time moving.
+ */
+function loadUnderWay() {
+  if (page.player.replacing) return Promise.race([audioUnderWay(page.audio, page.player), new Promise((resolve) => setTimeout(resolve, loadPatienceMs))]);
+  return page.audio.paused ? Promise.resolve() : whenTimeMoves(page.audio);
 }
 
 /** Puts a sarv in the player: its record, its sections (none when they cannot play) and its deck. */
