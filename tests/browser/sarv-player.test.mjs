@@ -244,6 +244,35 @@ describe('SarvPlayer', () => {
     assert.equal(result.slices, 110);
   });
 
+  it('stops readying the rest for later joins once told, and plays on', async () => {
+    const page = await playerPage();
+    const result = await page.evaluate(async () => {
+      const { player, sections, until, audio } = window.f;
+      // 400 sections of 0.3 s: the first load holds 100 of them, the rest are readied as it plays.
+      const all = sections(400);
+      const slice = Blob.prototype.slice;
+      let slices = 0;
+      Blob.prototype.slice = function (...args) {
+        slices++;
+        return slice.apply(this, args);
+      };
+      try {
+        await player.open(all, { position: 0, autoplay: true });
+        const loaded = slices;
+        await until(() => slices > loaded, 'the readying of the rest');
+        player.stopReadying();
+        const stoppedAt = slices;
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        return { readiedAfterStop: slices - stoppedAt, readiedBefore: stoppedAt - loaded, playing: !audio.paused };
+      } finally {
+        Blob.prototype.slice = slice;
+      }
+    });
+    assert.ok(result.readiedBefore > 0 && result.readiedBefore < 300, `${result.readiedBefore} sections readied before the stop`);
+    assert.equal(result.readiedAfterStop, 0);
+    assert.equal(result.playing, true);
+  });
+
   it('with its whole length given, shows it from the start and plays a seek beyond the loaded audio from there, at once or once the sections are read', async () => {
     const page = await playerPage();
     const result = await page.evaluate(async () => {

@@ -66,7 +66,9 @@ export function openSarv(given, options = {}) {
 
 async function openInPlayer(given, { autoplay = true, navigate = true }, reopening) {
   const token = ++state.openToken;
+  // What the sarv open until now still does in the background waits: this open comes first.
   stopReadingTheRest();
+  page.player.stopReadying();
   // The first section's header is checked as soon as it is read, while the record and the audio load.
   const firstRead = getSections(given.id, firstSectionCount);
   // A sarv's record is read after its position is written: reopened, or left a moment ago.

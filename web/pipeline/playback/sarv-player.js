@@ -115,6 +115,8 @@ export class SarvPlayer {
   #seekPending = false;
   // Reads the sections that reach a point beyond the list, for a seek there; null when none may be read.
   #readUpTo = null;
+  // Raised by every readying of the sections and by `stopReadying`; a readying that finds it moved on stops.
+  #readying = 0;
   // A source may leave silent the sections before its starting point (a long finished sarv): the
   // audio before this many seconds is silence, and a seek there loads it.
   #silentUntil = 0;
@@ -366,7 +368,17 @@ export class SarvPlayer {
   /** Slices the sections not yet loaded while the loaded ones play, until the list changes. */
   #readyTheRest() {
     const sections = this.#sections;
-    readyForJoining(sections, { wanted: () => this.#sections === sections }).catch(this.#onError);
+    const readying = ++this.#readying;
+    readyForJoining(sections, { wanted: () => this.#sections === sections && this.#readying === readying }).catch(this.#onError);
+  }
+
+  /**
+   * Stops readying the sections for later joins, until the next load or list: work that comes
+   * first (the open of another sarv) has the page's thread. Playback goes on; a later load joins
+   * what was not readied.
+   */
+  stopReadying() {
+    this.#readying++;
   }
 
   async #load(position, play, count = this.#sections.length) {
