@@ -220,21 +220,16 @@ describe('SarvPlayer', () => {
       const { player, sections, until, audio, snapshot } = window.f;
       // 110 sections of 0.3 s: 33 s, beyond the first load's 30 s from the start.
       const all = sections(110);
-      const slice = Blob.prototype.slice;
-      let slices = 0;
-      Blob.prototype.slice = function (...args) {
-        slices++;
-        return slice.apply(this, args);
-      };
+      const slices = window.fixture.countSlices();
       await player.open(all, { position: 0, autoplay: true });
-      const slicesBeforeSource = slices;
+      const slicesBeforeSource = slices.count();
       await until(() => !player.replacing && !audio.paused, 'playback of the first sections');
       const first = snapshot();
       audio.currentTime = first.duration - 0.2;
       await until(() => audio.currentTime > first.duration + 0.1 && !audio.paused, 'playback past the first load', 8000);
       const carried = snapshot();
-      Blob.prototype.slice = slice;
-      return { slicesBeforeSource, first, carried, slices };
+      slices.restore();
+      return { slicesBeforeSource, first, carried, slices: slices.count() };
     });
     assert.ok(result.slicesBeforeSource <= 101, `${result.slicesBeforeSource} sections sliced before the first sound`);
     assert.ok(result.first.duration >= 30 - 0.02 && result.first.duration <= 30.3 + 0.02, `the first load holds ${result.first.duration} s`);
@@ -250,22 +245,17 @@ describe('SarvPlayer', () => {
       const { player, sections, until, audio } = window.f;
       // 400 sections of 0.3 s: the first load holds 100 of them, the rest are readied as it plays.
       const all = sections(400);
-      const slice = Blob.prototype.slice;
-      let slices = 0;
-      Blob.prototype.slice = function (...args) {
-        slices++;
-        return slice.apply(this, args);
-      };
+      const slices = window.fixture.countSlices();
       try {
         await player.open(all, { position: 0, autoplay: true });
-        const loaded = slices;
-        await until(() => slices > loaded, 'the readying of the rest');
+        const loaded = slices.count();
+        await until(() => slices.count() > loaded, 'the readying of the rest');
         player.stopReadying();
-        const stoppedAt = slices;
+        const stoppedAt = slices.count();
         await new Promise((resolve) => setTimeout(resolve, 300));
-        return { readiedAfterStop: slices - stoppedAt, readiedBefore: stoppedAt - loaded, playing: !audio.paused };
+        return { readiedAfterStop: slices.count() - stoppedAt, readiedBefore: stoppedAt - loaded, playing: !audio.paused };
       } finally {
-        Blob.prototype.slice = slice;
+        slices.restore();
       }
     });
     assert.ok(result.readiedBefore > 0 && result.readiedBefore < 300, `${result.readiedBefore} sections readied before the stop`);

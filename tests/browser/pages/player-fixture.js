@@ -77,4 +77,15 @@ export function createFixture({ rate } = {}) {
   return { audio, player, urls, errors, changes, sections, snapshot, controls, until };
 }
 
-window.fixture = { createFixture, sectionWav, until };
+/** Counts the page's Blob slices from now on: `count()` so far, `restore()` ends the count. */
+export function countSlices() {
+  const slice = Blob.prototype.slice;
+  let slices = 0;
+  Blob.prototype.slice = function (...args) {
+    slices++;
+    return slice.apply(this, args);
+  };
+  return { count: () => slices, restore: () => (Blob.prototype.slice = slice) };
+}
+
+window.fixture = { createFixture, sectionWav, until, countSlices };
