@@ -215,9 +215,44 @@ test('a finished sarv shows its whole length from the first frame, and a seek fa
     check();
   })`);
   assert.deepEqual(seeked, { shownAfterSeek: '1:30', from: 90, total: '1:40' });
+  // Only the last sections were read for the seek: what sounds from 90 s is section 90 itself.
+  assert.equal(await library.evaluate(`(${sameSamplesAt})(90, 90)`), true);
 
   await library.evaluate(`(document.getElementById('read-listen').click(), true)`);
   const compact = await waitFor(() => library.evaluate(`document.querySelector('#reading-player [data-time]')?.textContent`), { what: 'the compact player' });
   assert.match(compact, /^1:3\d \/ 1:40$/);
   await library.evaluate(`(document.getElementById('audio').pause(), true)`);
+
+  // Opened again after another sarv, it resumes past its middle from its last sections alone.
+  await firstPlayerFrame('few-long');
+  await library.evaluate(`(document.getElementById('audio').pause(), true)`);
+  await firstPlayerFrame('whole-length');
+  const resumedAt = await waitFor(
+    () => library.evaluate(`(() => { const audio = document.getElementById('audio'); return !audio.paused && audio.currentTime > 90 ? Math.ceil(audio.currentTime) : null; })()`),
+    { what: 'playback resumed past 90 s', timeoutMs: 20000 },
+  );
+  assert.equal(await library.evaluate(`(${sameSamplesAt})(${resumedAt}, ${resumedAt})`), true);
+  await library.evaluate(`(document.getElementById('audio').pause(), true)`);
 });
+
+/**
+ * Runs in the library page: whether the playing source holds, at `seconds`, the first samples of
+ * stored section `index` of "whole-length" (sections of a second, each its own tone).
+ */
+function sameSamplesAt(seconds, index) {
+  return new Promise((resolve, reject) => {
+    const opening = indexedDB.open('lumaro-reader');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const request = opening.result.transaction('chunks').objectStore('chunks').get(['whole-length', index]);
+      request.onerror = () => reject(request.error);
+      request.onsuccess = async () => {
+        opening.result.close();
+        const stored = new Uint8Array(await request.result.blob.arrayBuffer()).subarray(44, 44 + 4800);
+        const source = new Uint8Array(await (await fetch(document.getElementById('audio').src)).arrayBuffer());
+        const heard = source.subarray(44 + seconds * 48000, 44 + seconds * 48000 + 4800);
+        resolve(heard.length === stored.length && heard.every((byte, at) => byte === stored[at]));
+      };
+    };
+  });
+}
