@@ -109,119 +109,134 @@ async function peerQuiet() {
   while (audioChunks.length && now() - audioChunks.at(-1) < 400) await sleep(50);
 }
 
+// A benchmark never hangs: past this bound it stops, cleans up, prints what it has and fails.
+const boundMs = Number(process.env.BOUND_MS ?? 15 * 60_000);
+let boundTimer;
+const bound = new Promise((_, reject) => {
+  boundTimer = setTimeout(() => reject(new Error(`stopped after ${boundMs / 1000} s without finishing`)), boundMs);
+});
+let unfinished = null;
 try {
-  const pages = await waitForPages(app.port, pageUrls);
-  const pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
-  // The probe on the audio thread is a worklet module of the bench's own, which the page's policy
-  // would refuse: the pill is loaded again without it, with the probe's set-up run before its scripts.
-  await pill.send('Page.enable');
-  await pill.send('Page.setBypassCSP', { enabled: true });
-  await pill.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${soundProbe})()` });
-  await pill.send('Page.reload');
-  await sleep(500);
-  await pill.evaluate(hostBridgeReady);
-  await watchPill(pill);
-  await waitForPillMode(pill, 'idle');
-  await pill.evaluate(`(async () => {
-    window.__marks = {};
-    const now = () => performance.timeOrigin + performance.now();
-    await __QUILLO_HOST__.listen('capture-started', () => { window.__marks.started = now(); });
-    await __QUILLO_HOST__.listen('speak', () => { window.__marks.speak = now(); });
-    // The reading asks the voice for its first section through the voice's worker.
-    const postMessage = Worker.prototype.postMessage;
-    Worker.prototype.postMessage = function (message, ...rest) {
-      if (message?.type === 'generate') window.__marks.asked ??= now();
-      return postMessage.call(this, message, ...rest);
-    };
-    // The element takes a section as an object address; the bridge's first sound is a buffer source.
-    const createObjectURL = URL.createObjectURL;
-    URL.createObjectURL = (blob) => {
-      window.__marks.handed ??= now();
-      return createObjectURL.call(URL, blob);
-    };
-    const audio = document.getElementById('audio');
-    audio.addEventListener('playing', () => { if (!audio.muted) window.__marks.playing ??= now(); });
-    window.__onSoundStart = () => { window.__marks.handed ??= now(); };
-    window.__onSound = (renderedAt) => { window.__marks.playing ??= renderedAt; };
-    // The audio system's own buffer: the most a started sound waits for its first render.
-    const context = new AudioContext();
-    window.__audioBuffer = { seconds: context.baseLatency, rate: context.sampleRate };
-    context.close();
-    return true;
-  })()`);
-  const audioBuffer = await pill.evaluate('window.__audioBuffer');
-  console.log(`the audio context renders ${(audioBuffer.seconds * 1000).toFixed(1)} ms at a time at ${audioBuffer.rate} Hz`);
+  const rounds = (async () => {
+    const pages = await waitForPages(app.port, pageUrls);
+    const pill = await PageSession.open(pages.find((page) => page.url === pageUrls[0]).webSocketDebuggerUrl);
+    // The probe on the audio thread is a worklet module of the bench's own, which the page's policy
+    // would refuse: the pill is loaded again without it, with the probe's set-up run before its scripts.
+    await pill.send('Page.enable');
+    await pill.send('Page.setBypassCSP', { enabled: true });
+    await pill.send('Page.addScriptToEvaluateOnNewDocument', { source: `(${soundProbe})()` });
+    await pill.send('Page.reload');
+    await sleep(500);
+    await pill.evaluate(hostBridgeReady);
+    await watchPill(pill);
+    await waitForPillMode(pill, 'idle');
+    await pill.evaluate(`(async () => {
+      window.__marks = {};
+      const now = () => performance.timeOrigin + performance.now();
+      await __QUILLO_HOST__.listen('capture-started', () => { window.__marks.started = now(); });
+      await __QUILLO_HOST__.listen('speak', () => { window.__marks.speak = now(); });
+      // The reading asks the voice for its first section through the voice's worker.
+      const postMessage = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (message, ...rest) {
+        if (message?.type === 'generate') window.__marks.asked ??= now();
+        return postMessage.call(this, message, ...rest);
+      };
+      // The element takes a section as an object address; the bridge's first sound is a buffer source.
+      const createObjectURL = URL.createObjectURL;
+      URL.createObjectURL = (blob) => {
+        window.__marks.handed ??= now();
+        return createObjectURL.call(URL, blob);
+      };
+      const audio = document.getElementById('audio');
+      audio.addEventListener('playing', () => { if (!audio.muted) window.__marks.playing ??= now(); });
+      window.__onSoundStart = () => { window.__marks.handed ??= now(); };
+      window.__onSound = (renderedAt) => { window.__marks.playing ??= renderedAt; };
+      // The audio system's own buffer: the most a started sound waits for its first render.
+      const context = new AudioContext();
+      window.__audioBuffer = { seconds: context.baseLatency, rate: context.sampleRate };
+      context.close();
+      return true;
+    })()`);
+    const audioBuffer = await pill.evaluate('window.__audioBuffer');
+    console.log(`the audio context renders ${(audioBuffer.seconds * 1000).toFixed(1)} ms at a time at ${audioBuffer.rate} Hz`);
 
-  /** One press on the application, the selection offered as PRIMARY or only copied. */
-  async function ours(mode, text) {
-    const window = await tools.openTextWindow(text, { primary: mode === 'primary' });
-    await pill.evaluate('window.__marks = {}');
-    const logged = app.output.stderr.length;
-    const press = await keys.down('alt+super+t');
-    const pressedAt = press.sent;
-    await keys.up('alt+super+t');
-    let marks;
-    for (;;) {
-      marks = await pill.evaluate('window.__marks');
-      if (marks.playing) break;
-      await sleep(10);
+    /** One press on the application, the selection offered as PRIMARY or only copied. */
+    async function ours(mode, text) {
+      const window = await tools.openTextWindow(text, { primary: mode === 'primary' });
+      await pill.evaluate('window.__marks = {}');
+      const logged = app.output.stderr.length;
+      const press = await keys.down('alt+super+t');
+      const pressedAt = press.sent;
+      await keys.up('alt+super+t');
+      let marks;
+      for (;;) {
+        marks = await pill.evaluate('window.__marks');
+        if (marks.playing) break;
+        await sleep(10);
+      }
+      const synthesis = loggedSynthesis(logged);
+      const total = marks.playing - pressedAt;
+      const f = figures[mode];
+      f.keyTrip.push(press.synced - press.sent);
+      f.shortcut.push(marks.started - pressedAt);
+      f.copy.push(marks.speak - marks.started);
+      f.capture.push(marks.speak - pressedAt);
+      f.prepare.push(marks.asked - marks.speak);
+      f.synthesis.push(synthesis);
+      f.player.push(marks.playing - marks.asked - synthesis);
+      f.reply.push(marks.handed - marks.asked - synthesis);
+      f.start.push(marks.playing - marks.handed);
+      f.total.push(total);
+      f.rest.push(total - synthesis);
+      const last = (key) => f[key].at(-1).toFixed(0);
+      console.log(
+        `  ${mode}: shortcut ${last('shortcut')} ms (the key's trip to the server ${last('keyTrip')} ms), ` +
+          `capture's own ${last('copy')} ms, planning ${last('prepare')} ms, synthesis ${synthesis} ms, ` +
+          `player ${last('player')} ms (the voice's answer ${last('reply')} ms, the audio's start ` +
+          `${last('start')} ms); all but the synthesis ${last('rest')} ms`,
+      );
+      await waitForPillMode(pill, 'idle', 120000);
+      await window.stop();
     }
-    const synthesis = loggedSynthesis(logged);
-    const total = marks.playing - pressedAt;
-    const f = figures[mode];
-    f.keyTrip.push(press.synced - press.sent);
-    f.shortcut.push(marks.started - pressedAt);
-    f.copy.push(marks.speak - marks.started);
-    f.capture.push(marks.speak - pressedAt);
-    f.prepare.push(marks.asked - marks.speak);
-    f.synthesis.push(synthesis);
-    f.player.push(marks.playing - marks.asked - synthesis);
-    f.reply.push(marks.handed - marks.asked - synthesis);
-    f.start.push(marks.playing - marks.handed);
-    f.total.push(total);
-    f.rest.push(total - synthesis);
-    const last = (key) => f[key].at(-1).toFixed(0);
-    console.log(
-      `  ${mode}: shortcut ${last('shortcut')} ms (the key's trip to the server ${last('keyTrip')} ms), ` +
-        `capture's own ${last('copy')} ms, planning ${last('prepare')} ms, synthesis ${synthesis} ms, ` +
-        `player ${last('player')} ms (the voice's answer ${last('reply')} ms, the audio's start ` +
-        `${last('start')} ms); all but the synthesis ${last('rest')} ms`,
-    );
-    await waitForPillMode(pill, 'idle', 120000);
-    await window.stop();
-  }
 
-  /** One press on the peer's display, the same selection offered as PRIMARY there. */
-  async function classicPeer(text) {
-    const window = await peerTools.openTextWindow(text, { primary: true });
-    await peerQuiet();
-    audioChunks = [];
-    const press = await peerKeys.down('alt+super+t');
-    await peerKeys.up('alt+super+t');
-    const deadline = now() + 30_000;
-    while (!audioChunks.length) {
-      if (now() > deadline) throw new Error('the peer gave no audio: is xbindkeys running?');
-      await sleep(2);
+    /** One press on the peer's display, the same selection offered as PRIMARY there. */
+    async function classicPeer(text) {
+      const window = await peerTools.openTextWindow(text, { primary: true });
+      await peerQuiet();
+      audioChunks = [];
+      const press = await peerKeys.down('alt+super+t');
+      await peerKeys.up('alt+super+t');
+      const deadline = now() + 30_000;
+      while (!audioChunks.length) {
+        if (now() > deadline) throw new Error('the peer gave no audio: is xbindkeys running?');
+        await sleep(2);
+      }
+      const total = audioChunks[0] - press.sent;
+      await peerQuiet();
+      await window.stop();
+      const voice = await peerVoiceAlone(text);
+      peerFigures.total.push(total);
+      peerFigures.voice.push(voice);
+      peerFigures.rest.push(total - voice);
+      console.log(`  peer: press to its first audio ${total.toFixed(0)} ms; espeak-ng alone ${voice.toFixed(0)} ms`);
     }
-    const total = audioChunks[0] - press.sent;
-    await peerQuiet();
-    await window.stop();
-    const voice = await peerVoiceAlone(text);
-    peerFigures.total.push(total);
-    peerFigures.voice.push(voice);
-    peerFigures.rest.push(total - voice);
-    console.log(`  peer: press to its first audio ${total.toFixed(0)} ms; espeak-ng alone ${voice.toFixed(0)} ms`);
-  }
 
-  for (let run = 0; run < runs; run += 1) {
-    console.log(`round ${run + 1}:`);
-    const text = `Round ${run + 1} reads this sentence. Then another one follows it.`;
-    await ours('primary', text);
-    await ours('fallback', text);
-    await classicPeer(text);
-  }
-  pill.close();
+    for (let run = 0; run < runs; run += 1) {
+      console.log(`round ${run + 1}:`);
+      const text = `Round ${run + 1} reads this sentence. Then another one follows it.`;
+      await ours('primary', text);
+      await ours('fallback', text);
+      await classicPeer(text);
+    }
+    pill.close();
+  })();
+  // Once the bound has passed, what the rounds still do fails against a stopped application.
+  rounds.catch(() => {});
+  await Promise.race([rounds, bound]);
+} catch (error) {
+  unfinished = error;
 } finally {
+  clearTimeout(boundTimer);
   audio.destroy();
   if (peer.exitCode === null && peer.signalCode === null) peer.kill('SIGTERM');
   await peerExited;
@@ -234,6 +249,12 @@ try {
   rmSync(scratch, { recursive: true, force: true });
 }
 
+if (unfinished) {
+  console.log(`${unfinished.message}: ${figures.primary.total.length} of ${runs} rounds done (printed above)`);
+  console.log(`load average: ${readFileSync('/proc/loadavg', 'utf8').trim()}`);
+  if (figures.primary.total.length === 0 || peerFigures.total.length === 0) process.exit(1);
+  process.exitCode = 1;
+}
 const ms = (values) => `${median(values).toFixed(0)} ms`;
 const main = figures.primary;
 console.log(`shortcut to audio sounding (its first sample rendered, or the element's "playing"), median of ${runs} rounds on the tiny voice, the selection offered as PRIMARY:`);
