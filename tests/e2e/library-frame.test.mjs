@@ -98,6 +98,9 @@ describe('the library page in the application', () => {
         text: getComputedStyle(document.body).color,
         primary: done.backgroundColor,
         primaryText: done.color,
+        // Only names that can resolve on this desktop, in the style kit's order.
+        font: getComputedStyle(document.body).fontFamily.split(',')[0],
+        otherSystemsFonts: /apple-system|BlinkMacSystemFont|Segoe UI,|Helvetica Neue/.test(getComputedStyle(document.body).fontFamily),
         unreadable,
       };
     })()`);
@@ -107,6 +110,8 @@ describe('the library page in the application', () => {
       text: 'rgb(37, 38, 33)',
       primary: 'rgb(186, 78, 43)',
       primaryText: 'rgb(255, 250, 245)',
+      font: 'Roboto',
+      otherSystemsFonts: false,
       unreadable: [],
     });
   });
