@@ -70,6 +70,10 @@ class AppHandle {
   // The same with a payload already written as JSON text, for payloads whose key order matters.
   virtual void emit_text_to(const std::string& label, const std::string& event, const std::string& payload_json) = 0;
   virtual Window* window(const std::string& label) = 0;
+  // Runs `task` on the main thread once the windows whose pages load first have shown their
+  // first frame, or at once when they have: for start-up work that no one waits for and that
+  // would otherwise take the machine from that frame.
+  virtual void after_first_frame(std::function<void()> task) = 0;
   virtual void exit(int code) = 0;
   virtual void restart() = 0;
 

@@ -40,7 +40,8 @@ Result<config::AppContext> build_app_context_shim(const config::AssetTable& asse
   return config::build_app_context(assets, identity_for_this_build());
 }
 
-platform::FrameworkConfig framework_config(const config::AppContext& context, platform::Threads& threads) {
+platform::FrameworkConfig framework_config(const config::AppContext& context,
+                                           std::shared_ptr<config::AssetServer> server) {
   platform::FrameworkConfig framework;
   framework.product_name = context.identity.product_name;
   framework.identifier = context.identity.identifier;
@@ -48,10 +49,6 @@ platform::FrameworkConfig framework_config(const config::AppContext& context, pl
   framework.plugin_config = context.plugins;
   framework.window_icon = {static_cast<int>(context.default_icon.width), static_cast<int>(context.default_icon.height),
                            context.default_icon.rgba};
-  auto server = std::make_shared<config::AssetServer>(context.assets, context.content_security_policy);
-  // Each page's speech worker asks for the runtime's WebAssembly soon after start; decoding it
-  // now, beside the start-up, keeps its 70 ms off that request. Nothing waits for this thread.
-  (void)threads.spawn_thread("quillo-assets", 0, [server] { server->answer(kRuntimeWasm); });
   framework.answer_asset = [server](std::string_view path) {
     config::ServedAsset served = server->answer(path);
     return platform::AssetReply{served.found, std::move(served.mime), std::move(served.body),
@@ -102,8 +99,16 @@ void app_main(platform::Platform& platform, const config::AssetTable& assets) {
   builder->set_window_event_handler(handle_window_event);
   builder->set_web_request_handlers({handle_navigation, place_download, report_download});
 
-  Result<std::unique_ptr<platform::App>> app = builder->build(framework_config(context, platform.threads));
+  auto server = std::make_shared<config::AssetServer>(context.assets, context.content_security_policy);
+  Result<std::unique_ptr<platform::App>> app = builder->build(framework_config(context, server));
   if (!app) return fatal(process, "error while building Quillo: " + app.error());
+  // The pill's speech worker asks for the runtime's WebAssembly soon after the pill's page loads,
+  // which waits for the library window's first frame; decoding it from that frame on keeps its
+  // 70 ms off that request, and off the cores the library window's start needs. Nothing waits
+  // for this thread.
+  (*app)->handle().after_first_frame([&platform, server] {
+    (void)platform.threads.spawn_thread("quillo-assets", 0, [server] { server->answer(kRuntimeWasm); });
+  });
   (*app)->handle().state().manage(std::make_shared<config::AppContext>(std::move(context)));
   (*app)->handle().state().manage(std::make_shared<PlatformAccess>(PlatformAccess{platform}));
 

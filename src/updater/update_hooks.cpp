@@ -24,7 +24,9 @@ void register_update_item(platform::AppHandle& app, std::shared_ptr<platform::Me
 
 void start_updater(platform::AppHandle& app) {
   if (std::optional<UpdateContext> context = update_context(app)) {
-    app.tasks().start_task([context = *context] { update_loop(context); });
+    // The first check's request (its name lookup, its TLS set-up) would take the machine from the
+    // library window's first frame.
+    app.after_first_frame([&app, context = *context] { app.tasks().start_task([context] { update_loop(context); }); });
   }
 }
 

@@ -183,6 +183,18 @@ int FakeApp::run(RunEventHandler on_run_event) {
   return desktop_.loop_exit_code;
 }
 
+void FakeApp::after_first_frame(std::function<void()> task) {
+  if (!hold_after_first_frame) return task();
+  after_first_frame_.push_back(std::move(task));
+}
+
+void FakeApp::show_first_frame() {
+  hold_after_first_frame = false;
+  auto tasks = std::move(after_first_frame_);
+  after_first_frame_.clear();
+  for (auto& task : tasks) task();
+}
+
 void FakeApp::post_to_main_thread(std::function<void()> task) {
   if (on_main_thread() || !hold_posted_tasks) {
     task();

@@ -123,6 +123,8 @@ class FakeApp : public App, public AppHandle {
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
   void emit_text_to(const std::string& label, const std::string& event, const std::string& payload_json) override;
   Window* window(const std::string& label) override;
+  // The fake's windows have no frames: the task runs at once, unless `hold_after_first_frame`.
+  void after_first_frame(std::function<void()> task) override;
   void exit(int code) override { exit_requests.push_back(code); }
   void restart() override { ++restarts; }
   AppState& state() override { return state_; }
@@ -148,6 +150,9 @@ class FakeApp : public App, public AppHandle {
   // Runs the tasks posted from other threads so far, in order; gives how many ran.
   std::size_t run_posted_tasks();
   std::atomic<bool> hold_posted_tasks{false};
+  // Keeps what waits for the first frame until `show_first_frame`.
+  bool hold_after_first_frame = false;
+  void show_first_frame();
   // Creates the configured windows not created yet; `run` calls it too, so a test may create and
   // prepare them first.
   void create_windows();
@@ -172,6 +177,7 @@ class FakeApp : public App, public AppHandle {
   WindowEventHandler window_events_;
   RunEventHandler run_events_;
   std::map<std::string, std::unique_ptr<FakeWindow>> windows_;
+  std::vector<std::function<void()>> after_first_frame_;
   AppState state_;
   std::mutex record_mutex_;
   DesktopServices services_;

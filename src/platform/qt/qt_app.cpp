@@ -125,16 +125,32 @@ void QtApp::load_pages() {
     (spec.page_after_others ? later : first).push_back(windows_[spec.label].get());
   }
   if (first.empty()) first.swap(later);
+  if (first.empty()) return first_frame_shown();
   auto waiting = std::make_shared<std::size_t>(first.size());
   for (WebWindow* window : first) {
     // Until the window has shown its loaded page: the later pages' processes would otherwise take
     // the machine and the main thread while its first frame is still being drawn.
-    FirstFrameWatch::watch(*window, [waiting, later] {
+    FirstFrameWatch::watch(*window, [this, waiting, later] {
       if (--*waiting > 0) return;
+      first_frame_shown();
       for (WebWindow* deferred : later) deferred->load_page();
     });
     window->load_page();
   }
+}
+
+void QtApp::first_frame_shown() {
+  first_frame_shown_ = true;
+  auto tasks = std::move(after_first_frame_);
+  after_first_frame_.clear();
+  for (auto& task : tasks) task();
+}
+
+void QtApp::after_first_frame(std::function<void()> task) {
+  post_to_main_thread([this, task = std::move(task)]() mutable {
+    if (first_frame_shown_) return task();
+    after_first_frame_.push_back(std::move(task));
+  });
 }
 
 void QtApp::run_setup() {

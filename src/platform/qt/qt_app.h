@@ -46,6 +46,7 @@ class QtApp : public App, public AppHandle {
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override;
   void emit_text_to(const std::string& label, const std::string& event, const std::string& payload_json) override;
   Window* window(const std::string& label) override;
+  void after_first_frame(std::function<void()> task) override;
   void exit(int code) override;
   void restart() override;
   AppState& state() override { return state_; }
@@ -61,6 +62,7 @@ class QtApp : public App, public AppHandle {
   // The windows' pages, those that wait for the others last.
   void load_pages();
   void run_setup();
+  void first_frame_shown();
   void end_event_loop(int code);
   void end_web_engine();
 
@@ -78,6 +80,9 @@ class QtApp : public App, public AppHandle {
   // executable's own path names the removed old copy.
   std::string executable_path_;
   RunEventHandler run_events_;
+  // Main thread only.
+  bool first_frame_shown_ = false;
+  std::vector<std::function<void()>> after_first_frame_;
   std::unique_ptr<QWebEngineProfile> profile_;
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
   std::vector<std::string> window_order_;

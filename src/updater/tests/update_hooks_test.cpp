@@ -58,6 +58,19 @@ TEST(UpdateHooks, DriveTheProcessWideUpdateState) {
   EXPECT_EQ(f.app.restarts, 1);
 }
 
+TEST(UpdateHooks, TheFirstCheckWaitsForTheFirstFrameOfTheWindows) {
+  FakeDesktop desktop;
+  FakeApp& app = app_with_configured_updater(desktop, std::make_shared<FakeMenuItem>());
+  desktop.http.responses[deployment::kUpdateEndpoint] = {200, R"({"version":"0.1.15","url":"http://a/b","signature":""})"};
+  app.hold_after_first_frame = true;
+  start_updater(app);
+  ASSERT_TRUE(desktop.tasks.settle());
+  EXPECT_TRUE(desktop.http.requested.empty());
+  app.show_first_frame();
+  ASSERT_TRUE(desktop.tasks.settle());
+  EXPECT_EQ(desktop.http.requested, std::vector<std::string>{deployment::kUpdateEndpoint});
+}
+
 TEST(UpdateHooks, WithoutAnUpdaterFacilityNothingStarts) {
   UpdaterFixture f;  // its application has no updater facility
   start_updater(f.app);
