@@ -8,17 +8,29 @@ ServedAsset AssetServer::answer(std::string_view request_path) {
   const AssetEntry* entry = resolve_request(table_, request_path);
   if (entry != nullptr && entry->size >= kKeepDecodedFrom && content_type_for(entry->path) != "text/html") {
     const std::string mime(content_type_for(entry->path));
+    std::promise<Decoded> decoding;
+    std::shared_future<Decoded> decoded;
+    bool decode_here = false;
     {
       std::lock_guard lock(mutex_);
-      if (auto it = decoded_.find(entry->path); it != decoded_.end()) return {true, mime, it->second, {}};
+      auto [it, added] = decoded_.try_emplace(entry->path, decoding.get_future().share());
+      decoded = it->second;
+      decode_here = added;
     }
-    Result<std::string> body = decompress_body(*entry);
-    if (!body) return {false, {}, nullptr, "asset " + std::string(entry->path) + " is damaged: " + body.error()};
-    auto shared = std::make_shared<const std::string>(std::move(body.value()));
-    std::lock_guard lock(mutex_);
-    // Two first requests may both decode; the first one stored is the one kept.
-    auto [it, added] = decoded_.emplace(entry->path, shared);
-    return {true, mime, it->second, {}};
+    if (decode_here) {
+      Result<std::string> body = decompress_body(*entry);
+      if (body) {
+        decoding.set_value({std::make_shared<const std::string>(std::move(body.value())), {}});
+      } else {
+        decoding.set_value({nullptr, body.error()});
+        // Not kept: every later request tries again, as a first one would.
+        std::lock_guard lock(mutex_);
+        decoded_.erase(entry->path);
+      }
+    }
+    const Decoded& kept = decoded.get();
+    if (!kept.body) return {false, {}, nullptr, "asset " + std::string(entry->path) + " is damaged: " + kept.error};
+    return {true, mime, kept.body, {}};
   }
   AssetResponse response = answer_request(table_, request_path, policy_);
   if (!response.found) return {false, {}, nullptr, std::move(response.message)};

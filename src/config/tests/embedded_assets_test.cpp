@@ -1,7 +1,9 @@
 // The table the build generated from the real pages.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "asset_server.h"
 #include "embedded_assets.h"
@@ -44,7 +46,7 @@ TEST(EmbeddedAssets, EveryWasmPathAnswersTheRuntimeBytesAsWasm) {
   }
 }
 
-TEST(AssetServer, ConcurrentFirstRequestsGetTheSameBytes) {
+TEST(AssetServer, ConcurrentFirstRequestsShareOneDecodedBody) {
   AssetServer server(embedded_asset_table(), "");
   std::vector<ServedAsset> answers(4);
   std::vector<std::thread> threads;
@@ -52,10 +54,27 @@ TEST(AssetServer, ConcurrentFirstRequestsGetTheSameBytes) {
   for (auto& thread : threads) thread.join();
   for (const auto& answer : answers) {
     ASSERT_TRUE(answer.found);
-    EXPECT_EQ(*answer.body, *answers[0].body);
+    EXPECT_EQ(answer.body.get(), answers[0].body.get());
   }
+  EXPECT_EQ(answers[0].body->compare(0, 4, std::string("\0asm", 4)), 0);
   // Later requests share the kept body.
   EXPECT_EQ(server.answer(kRuntimeWasm).body.get(), server.answer(kRuntimeWasm).body.get());
+}
+
+TEST(AssetServer, ADamagedLargeBodyIsRefusedToEveryRequestAndNeverKept) {
+  const std::vector<std::uint8_t> garbage(64, 0xff);
+  const AssetEntry entries[] = {{"/runtime/broken.wasm", garbage, AssetServer::kKeepDecodedFrom}};
+  AssetServer server(AssetTable{entries, {}, {}}, "");
+  std::vector<ServedAsset> answers(3);
+  std::vector<std::thread> threads;
+  for (auto& answer : answers) threads.emplace_back([&server, &answer] { answer = server.answer("/runtime/broken.wasm"); });
+  for (auto& thread : threads) thread.join();
+  answers.push_back(server.answer("/runtime/broken.wasm"));
+  for (const auto& answer : answers) {
+    EXPECT_FALSE(answer.found);
+    EXPECT_EQ(answer.body, nullptr);
+    EXPECT_TRUE(answer.message.starts_with("asset /runtime/broken.wasm is damaged: ")) << answer.message;
+  }
 }
 
 }  // namespace
