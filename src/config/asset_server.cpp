@@ -1,5 +1,7 @@
 #include "asset_server.h"
 
+#include <optional>
+
 #include "brotli_body.h"
 
 namespace quillo::config {
@@ -8,21 +10,24 @@ ServedAsset AssetServer::answer(std::string_view request_path) {
   const AssetEntry* entry = resolve_request(table_, request_path);
   if (entry != nullptr && entry->size >= kKeepDecodedFrom && content_type_for(entry->path) != "text/html") {
     const std::string mime(content_type_for(entry->path));
-    std::promise<Decoded> decoding;
+    std::optional<std::promise<Decoded>> decoding;  // only for the request that decodes
     std::shared_future<Decoded> decoded;
-    bool decode_here = false;
     {
       std::lock_guard lock(mutex_);
-      auto [it, added] = decoded_.try_emplace(entry->path, decoding.get_future().share());
-      decoded = it->second;
-      decode_here = added;
+      if (auto it = decoded_.find(entry->path); it != decoded_.end()) {
+        decoded = it->second;
+      } else {
+        decoding.emplace();
+        decoded = decoding->get_future().share();
+        decoded_.emplace(entry->path, decoded);
+      }
     }
-    if (decode_here) {
+    if (decoding) {
       Result<std::string> body = decompress_body(*entry);
       if (body) {
-        decoding.set_value({std::make_shared<const std::string>(std::move(body.value())), {}});
+        decoding->set_value({std::make_shared<const std::string>(std::move(body.value())), {}});
       } else {
-        decoding.set_value({nullptr, body.error()});
+        decoding->set_value({nullptr, body.error()});
         // Not kept: every later request tries again, as a first one would.
         std::lock_guard lock(mutex_);
         decoded_.erase(entry->path);
