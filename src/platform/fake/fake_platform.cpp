@@ -1,6 +1,7 @@
 #include "fake_platform.h"
 
 #include <thread>
+#include <utility>
 
 #include "command_not_found.h"
 
@@ -190,9 +191,7 @@ void FakeApp::after_first_frame(std::function<void()> task) {
 
 void FakeApp::show_first_frame() {
   hold_after_first_frame = false;
-  auto tasks = std::move(after_first_frame_);
-  after_first_frame_.clear();
-  for (auto& task : tasks) task();
+  for (auto& task : std::exchange(after_first_frame_, {})) task();
 }
 
 void FakeApp::post_to_main_thread(std::function<void()> task) {

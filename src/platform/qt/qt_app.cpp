@@ -6,6 +6,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWebEngineSettings>
+#include <utility>
 
 #include "command_not_found.h"
 #include "data_directory.h"
@@ -141,9 +142,7 @@ void QtApp::load_pages() {
 
 void QtApp::first_frame_shown() {
   first_frame_shown_ = true;
-  auto tasks = std::move(after_first_frame_);
-  after_first_frame_.clear();
-  for (auto& task : tasks) task();
+  for (auto& task : std::exchange(after_first_frame_, {})) task();
 }
 
 void QtApp::after_first_frame(std::function<void()> task) {
