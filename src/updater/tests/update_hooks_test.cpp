@@ -23,7 +23,8 @@ FakeApp& app_with_configured_updater(FakeDesktop& desktop, const std::shared_ptr
 }
 
 // The hooks share the process's update state, so one test walks them in order: nothing ready,
-// a menu check that finds nothing newer, then an install and the restart into it.
+// a first check once the windows have shown their first frame, a menu check that finds nothing
+// newer, then an install and the restart into it.
 TEST(UpdateHooks, DriveTheProcessWideUpdateState) {
   auto item = std::make_shared<FakeMenuItem>();
   FakeDesktop desktop;
@@ -34,7 +35,12 @@ TEST(UpdateHooks, DriveTheProcessWideUpdateState) {
   EXPECT_FALSE(restart_to_update(app));
   EXPECT_EQ(app.restarts, 0);
 
+  // The first check waits for the windows' first frame.
+  app.hold_after_first_frame = true;
   start_updater(app);
+  ASSERT_TRUE(desktop.tasks.settle());
+  EXPECT_TRUE(desktop.http.requested.empty());
+  app.show_first_frame();
   ASSERT_TRUE(desktop.tasks.settle());
   EXPECT_EQ(desktop.http.requested, std::vector<std::string>{deployment::kUpdateEndpoint});
   EXPECT_EQ(item->text(), "Check for Updates…");
@@ -56,19 +62,6 @@ TEST(UpdateHooks, DriveTheProcessWideUpdateState) {
   EXPECT_EQ(f.item->text(), "Restart to Update to 0.2.0");
   EXPECT_TRUE(restart_to_update(f.app));
   EXPECT_EQ(f.app.restarts, 1);
-}
-
-TEST(UpdateHooks, TheFirstCheckWaitsForTheFirstFrameOfTheWindows) {
-  FakeDesktop desktop;
-  FakeApp& app = app_with_configured_updater(desktop, std::make_shared<FakeMenuItem>());
-  desktop.http.responses[deployment::kUpdateEndpoint] = {200, R"({"version":"0.1.15","url":"http://a/b","signature":""})"};
-  app.hold_after_first_frame = true;
-  start_updater(app);
-  ASSERT_TRUE(desktop.tasks.settle());
-  EXPECT_TRUE(desktop.http.requested.empty());
-  app.show_first_frame();
-  ASSERT_TRUE(desktop.tasks.settle());
-  EXPECT_EQ(desktop.http.requested, std::vector<std::string>{deployment::kUpdateEndpoint});
 }
 
 TEST(UpdateHooks, WithoutAnUpdaterFacilityNothingStarts) {
