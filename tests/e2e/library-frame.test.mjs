@@ -66,6 +66,8 @@ describe('the library page in the application', () => {
       installHelp: getComputedStyle(document.querySelector('.install-help')).display,
       nowPlaying: getComputedStyle(document.getElementById('now-playing')).display,
       column: Math.min(640, innerWidth - 48) === document.querySelector('.site-main').getBoundingClientRect().width,
+      // The header's emblem is drawn with the page, at the size its image had.
+      emblem: (({ width, height }) => width + 'x' + height)(document.querySelector('.brand svg').getBoundingClientRect()),
     })`);
     assert.deepEqual(state, {
       platform: 'mac',
@@ -77,6 +79,7 @@ describe('the library page in the application', () => {
       installHelp: 'none',
       nowPlaying: 'none',
       column: true,
+      emblem: '44x44',
     });
   });
 
