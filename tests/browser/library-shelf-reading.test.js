@@ -49,7 +49,8 @@ function watchReads({ hold }) {
  */
 function watchParsed() {
   const look = () => {
-    const shown = getComputedStyle(document.body).visibility !== 'hidden';
+    const body = getComputedStyle(document.body);
+    const shown = body.display !== 'none' && body.visibility !== 'hidden';
     window.atParse = { composer: shown && !document.getElementById('create-view').hidden };
   };
   document.addEventListener('readystatechange', () => {
@@ -155,7 +156,7 @@ describe('library page shelf reading', () => {
     await earlier.close();
     const viewOf = (page) =>
       page.evaluate(() => ({
-        shown: getComputedStyle(document.body).visibility !== 'hidden',
+        shown: getComputedStyle(document.body).display !== 'none' && getComputedStyle(document.body).visibility !== 'hidden',
         library: !document.getElementById('library-view').hidden,
         composer: !document.getElementById('create-view').hidden,
       }));
