@@ -212,7 +212,7 @@ describe('the library shelf and player in the application', () => {
     assert.equal(await inLibrary(`document.getElementById('player-panel').hidden && document.getElementById('now-playing').hidden`), true);
   });
 
-  test('a reload draws the shelf first from its snapshot, and the library corrects it', async () => {
+  test('a reload draws the shelf first from its snapshot, laying out nothing of the page before it, and the library corrects it', async () => {
     const snapshot = () => inLibrary(`JSON.parse(localStorage.getItem('quillo-shelf'))`);
     await waitFor(async () => (await snapshot())?.sarvs?.map((record) => record.id).join() === 'paused-1', { what: 'the snapshot of the shelf left' });
     const [kept] = (await snapshot()).sarvs;
@@ -222,14 +222,30 @@ describe('the library shelf and player in the application', () => {
     const stale = { version: 1, sarvs: [{ ...kept, id: 'gone-1', title: 'Removed meanwhile', created: 5 }, kept] };
     await inLibrary(`localStorage.setItem('quillo-shelf', ${JSON.stringify(JSON.stringify(stale))})`);
     await library.send('Page.enable');
+    await library.send('Network.enable');
+    const requested = [];
+    const stopWatching = library.onEvent(({ method, params }) => {
+      if (method === 'Network.requestWillBeSent') requested.push(new URL(params.request.url).pathname);
+    });
+    // Once parsed, before its module has chosen a view: is the page laid out at all?
     await library.send('Page.addScriptToEvaluateOnNewDocument', {
       source: `window.__cardsSeen = new Set();
         new MutationObserver((changes) => {
           for (const change of changes) for (const node of change.addedNodes) if (node.dataset?.article) window.__cardsSeen.add(node.dataset.article);
-        }).observe(document, { childList: true, subtree: true });`,
+        }).observe(document, { childList: true, subtree: true });
+        document.addEventListener('readystatechange', () => {
+          if (document.readyState === 'interactive') window.__laidOutAtParse = document.body.getClientRects().length > 0;
+        });`,
     });
     await library.send('Page.reload');
     await waitInLibrary(`document.readyState === 'complete' && window.__cardsSeen?.has('gone-1') === true && [...document.querySelectorAll('#library > article')].map((card) => card.dataset.article).join() === 'paused-1'`, 'the stale card drawn, then taken away');
+    stopWatching();
+    // The shelf-first start kept the whole page out of layout until the shelf was chosen.
+    assert.equal(await inLibrary('window.__laidOutAtParse'), false);
+    assert.equal(await inLibrary(`document.body.getClientRects().length > 0 && !document.getElementById('library-view').hidden`), true);
+    // The second head script is fetched once, from its preload ahead of the first.
+    const scripts = requested.filter((path) => path === '/theme.js' || path === '/shelf-first.js');
+    assert.deepEqual(scripts, ['/shelf-first.js', '/theme.js']);
     await waitFor(async () => (await snapshot())?.sarvs?.map((record) => record.id).join() === 'paused-1', { what: 'the snapshot corrected' });
   });
 });
