@@ -155,11 +155,14 @@ describe('library page shelf reading', () => {
     await snapshotKept(earlier, ['Kept']);
     await earlier.close();
     const viewOf = (page) =>
-      page.evaluate(() => ({
-        shown: getComputedStyle(document.body).display !== 'none' && getComputedStyle(document.body).visibility !== 'hidden',
-        library: !document.getElementById('library-view').hidden,
-        composer: !document.getElementById('create-view').hidden,
-      }));
+      page.evaluate(() => {
+        const body = getComputedStyle(document.body);
+        return {
+          shown: body.display !== 'none' && body.visibility !== 'hidden',
+          library: !document.getElementById('library-view').hidden,
+          composer: !document.getElementById('create-view').hidden,
+        };
+      });
     for (const { hash, atParse, view } of [
       { hash: '', atParse: { composer: false }, view: { shown: true, library: true, composer: false } },
       { hash: '#library', atParse: { composer: false }, view: { shown: true, library: true, composer: false } },
